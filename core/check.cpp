@@ -1,0 +1,15 @@
+#include "check.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace symdyn {
+
+void check_failed(const char* file, int line, const char* function, const char* condition) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s:%d: %s: Assertion `%s' failed.\n", file, line, function, condition);
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace symdyn
