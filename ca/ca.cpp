@@ -1,0 +1,94 @@
+#include "ca.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "diagnostics.h"
+
+namespace symdyn {
+
+bool operator==(const CA& a, const CA& b) {
+  return a.width == b.width && a.k == b.k && a.rule == b.rule;
+}
+
+int32_t table_size(const CA& ca) {
+  if (ca.k < 2) {
+    print_error("CA: the number of states k must be at least 2 (k = " + std::to_string(ca.k) + ")");
+    std::exit(1);
+  }
+  // k >= 2, so the product leaves the int32 range after at most 31 factors.
+  uint64_t size = 1;
+  for (uint32_t i = 0; i < ca.width; ++i) {
+    size *= ca.k;
+    if (size > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+      print_error("CA: the table size k^width = " + std::to_string(ca.k) + "^" +
+                  std::to_string(ca.width) + " does not fit in 32 bits");
+      std::exit(1);
+    }
+  }
+  return static_cast<int32_t>(size);
+}
+
+void rule_table(const CA& ca, uvector& table) {
+  const int32_t size = table_size(ca);
+  table.assign(static_cast<std::size_t>(size), 0);
+  uvector digits;
+  to_digits(ca.rule, digits, static_cast<int32_t>(ca.k));
+  std::copy_n(digits.begin(), std::min(digits.size(), table.size()), table.begin());
+}
+
+namespace {
+
+// Digit characters of GMP's radix conversion: bases up to 36 use 0-9 and a-z; bases 37 .. 62
+// use 0-9, A-Z (10 .. 35), then a-z (36 .. 61).
+int32_t digit_value(char c, int32_t base) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return c - 'a' + (base > 36 ? 36 : 10);
+}
+
+}  // namespace
+
+void to_digits(const mpz_class& number, uvector& digits, int32_t base) {
+  if (base < 2) {
+    print_error("to_digits: the base must be at least 2 (base = " + std::to_string(base) + ")");
+    std::exit(1);
+  }
+  digits.clear();
+  if (sgn(number) <= 0) return;
+  if (base <= 62) {
+    // GMP's radix conversion is subquadratic; repeated division would be quadratic.
+    const std::string text = number.get_str(base);
+    digits.reserve(text.size());
+    for (auto it = text.rbegin(); it != text.rend(); ++it) digits.push_back(digit_value(*it, base));
+    return;
+  }
+  mpz_class q = number;
+  while (sgn(q) > 0) {
+    digits.push_back(static_cast<int32_t>(
+        mpz_fdiv_q_ui(q.get_mpz_t(), q.get_mpz_t(), static_cast<unsigned long>(base))));
+  }
+}
+
+void from_digits(const uvector& digits, mpz_class& number, int32_t base) {
+  number = 0;
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+    number *= base;
+    number += *it;
+  }
+}
+
+uint32_t power(int32_t base, int32_t exponent) {
+  uint32_t result = 1;
+  if (exponent <= 0) return result;
+  uint32_t square = static_cast<uint32_t>(base);
+  for (uint32_t e = static_cast<uint32_t>(exponent); e != 0; e >>= 1) {
+    if (e & 1u) result *= square;
+    square *= square;
+  }
+  return result;
+}
+
+}  // namespace symdyn

@@ -1,0 +1,150 @@
+#include "caevol.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "bittrie.h"
+#include "check.h"
+
+namespace symdyn {
+
+namespace {
+
+// Fills the pads of a padded row from its cells: right pad first, then the left pad, so that
+// rows shorter than h repeat what the copying order gives.
+void fill_pads(int32_t* row, int32_t n, int32_t h, int cyclic) {
+  for (int32_t j = 0; j < h; ++j) row[h + n + j] = cyclic ? row[h + j] : 0;
+  for (int32_t j = 0; j < h; ++j) row[j] = cyclic ? row[n + j] : 0;
+}
+
+// The update loop; `reduce` keeps the running window value below T.
+template <class Reduce>
+void update_cells(const int32_t* src, int32_t* dst, const int32_t* table, int32_t n, int32_t width,
+                  int64_t k, Reduce reduce) {
+  const int32_t h = width / 2;
+  const int64_t states = k;
+  int64_t d = 0;
+  for (int32_t t = 0; t < width; ++t) {
+    const int32_t c = src[t];
+    // clang-format off
+    SYMDYN_CHECK(0 <= c && c < states, "step_ca: cell value");
+    // clang-format on
+    d = d * k + c;
+  }
+  dst[h] = table[d];
+  for (int32_t j = 1; j < n; ++j) {
+    const int32_t c = src[j + width - 1];
+    // clang-format off
+    SYMDYN_CHECK(0 <= c && c < states, "step_ca: cell value");
+    // clang-format on
+    d = reduce(d * k) + c;
+    dst[h + j] = table[d];
+  }
+}
+
+}  // namespace
+
+void init_row_ca(int32_t* row, const uvector& config, uint32_t width, int cyclic) {
+  const int32_t n = static_cast<int32_t>(config.size());
+  const int32_t h = static_cast<int32_t>(width / 2);
+  for (int32_t j = 0; j < n; ++j) row[h + j] = config[static_cast<std::size_t>(j)];
+  if (cyclic) fill_pads(row, n, h, cyclic);
+}
+
+void step_ca(const int32_t* src, int32_t* dst, const uvector& table, int32_t n, uint32_t width,
+             uint32_t k, int32_t T, int cyclic) {
+  // clang-format off
+  SYMDYN_CHECK(width >= 1 && k >= 1 && T >= 1, "step_ca");
+  SYMDYN_CHECK(static_cast<std::size_t>(T) <= table.size(), "step_ca");
+  // clang-format on
+  const int32_t w = static_cast<int32_t>(width);
+  const int32_t h = w / 2;
+  if (n <= 0) {
+    fill_pads(dst, 0, h, 0);
+    return;
+  }
+  const int64_t size = T;
+  if ((T & (T - 1)) == 0) {
+    // Power-of-two tables (every 2-state automaton): the remainder is a mask.
+    const int64_t mask = size - 1;
+    update_cells(src, dst, table.data(), n, w, k, [mask](int64_t x) { return x & mask; });
+  } else {
+    update_cells(src, dst, table.data(), n, w, k, [size](int64_t x) { return x % size; });
+  }
+  fill_pads(dst, n, h, cyclic);
+}
+
+void step_ca(int32_t* row0, int32_t* row1, int flag, const uvector& table, int32_t n,
+             uint32_t width, uint32_t k, int32_t T, int cyclic) {
+  if (flag == 0) {
+    step_ca(row0, row1, table, n, width, k, T, cyclic);
+  } else {
+    step_ca(row1, row0, table, n, width, k, T, cyclic);
+  }
+}
+
+void orbit_ca(const CA& ca, const uvector& config, int32_t steps, int cyclic, uvector& orbit) {
+  orbit.clear();
+  if (steps < 0 || config.empty()) return;
+  const std::size_t n = config.size();
+  const int32_t cells = static_cast<int32_t>(n);
+  uvector table;
+  rule_table(ca, table);
+  const int32_t T = static_cast<int32_t>(table.size());
+  const std::size_t padded = n + 2 * (ca.width / 2);
+  // Only two padded rows are kept; each configuration is copied into the orbit as it is made.
+  std::vector<int32_t> rows(2 * padded, 0);
+  int32_t* row[2] = {rows.data(), rows.data() + padded};
+  init_row_ca(row[0], config, ca.width, cyclic);
+  const std::size_t h = ca.width / 2;
+  orbit.resize((static_cast<std::size_t>(steps) + 1) * n);
+  std::copy_n(row[0] + h, n, orbit.begin());
+  int flag = 0;
+  for (int32_t i = 1; i <= steps; ++i) {
+    step_ca(row[0], row[1], flag, table, cells, ca.width, ca.k, T, cyclic);
+    flag ^= 1;
+    std::copy_n(row[flag] + h, n, orbit.begin() + static_cast<std::ptrdiff_t>(i * n));
+  }
+}
+
+void transient_periodic_ca(int32_t& trans, int32_t& per, const CA& ca, const uvector& config,
+                           int32_t bound, int cyclic) {
+  const uint32_t k = ca.k;
+  // clang-format off
+  SYMDYN_CHECK(k==2, "void transient_periodic_ca(int &, int &, const struct CA &, const class uvector &, int, int)");
+  // clang-format on
+  trans = 0;
+  per = 0;
+  if (bound <= 0) return;
+  const int32_t n = static_cast<int32_t>(config.size());
+  if (n == 0) {
+    // The empty configuration is its own successor.
+    per = 1;
+    return;
+  }
+  uvector table;
+  rule_table(ca, table);
+  const int32_t T = static_cast<int32_t>(table.size());
+  const std::size_t h = ca.width / 2;
+  const std::size_t padded = config.size() + 2 * h;
+  std::vector<int32_t> rows(2 * padded, 0);
+  int32_t* row[2] = {rows.data(), rows.data() + padded};
+  init_row_ca(row[0], config, ca.width, cyclic);
+
+  BitTrie trie(n);
+  BitTrieNode* leaf = nullptr;
+  trie.insert(row[0] + h, leaf);
+  int flag = 0;
+  for (int32_t i = 1; i <= bound; ++i) {
+    step_ca(row[0], row[1], flag, table, n, ca.width, ca.k, T, cyclic);
+    if (trie.insert(row[flag ^ 1] + h, leaf)) {
+      trans = leaf->number;
+      per = i - leaf->number;
+      return;
+    }
+    flag ^= 1;
+  }
+}
+
+}  // namespace symdyn

@@ -1,0 +1,40 @@
+// Evolution of finite configurations under a CA, orbits, and the transient and period
+// search. Rows are padded with h = width/2 cells on each side so that the update loop
+// needs no boundary test.
+#pragma once
+
+#include <cstdint>
+
+#include "ca.h"
+#include "uvector.h"
+
+namespace symdyn {
+
+/// Copies the n cells of `config` into the zeroed padded `row` (n + 2*(width/2) ints) at
+/// positions h .. h+n-1; with `cyclic` non-zero also fills the pads with the wrapped cells.
+void init_row_ca(int32_t* row, const uvector& config, uint32_t width, int cyclic);
+
+/// One synchronous update of n cells from padded row `src` into padded row `dst`, pads
+/// included; `table` is the rule table of T = k^width entries. `src` is not changed.
+/// Cells outside 0 .. k-1 stop the process with a failed check before any table lookup.
+void step_ca(const int32_t* src, int32_t* dst, const uvector& table, int32_t n, uint32_t width,
+             uint32_t k, int32_t T, int cyclic);
+
+/// Row-pair form: flag 0 steps from row0 into row1, flag 1 from row1 into row0. The caller
+/// toggles the flag after each step.
+void step_ca(int32_t* row0, int32_t* row1, int flag, const uvector& table, int32_t n,
+             uint32_t width, uint32_t k, int32_t T, int cyclic);
+
+/// Records the orbit of `config` for `steps` steps into `orbit`: (steps+1)*n cells,
+/// time-major (entry i*n + j is cell j at time i). Any width and k. Negative steps or an
+/// empty configuration give an empty orbit.
+void orbit_ca(const CA& ca, const uvector& config, int32_t steps, int cyclic, uvector& orbit);
+
+/// Follows the orbit of `config` under the 2-state `ca` for at most `bound` steps until a
+/// configuration repeats: `trans` is the time of its first occurrence, `per` the distance
+/// to the second. (0, 0) when nothing repeated within `bound` steps (or bound <= 0);
+/// (0, 1) for an empty configuration. Requires ca.k == 2 (checked).
+void transient_periodic_ca(int32_t& trans, int32_t& per, const CA& ca, const uvector& config,
+                           int32_t bound, int cyclic = 0);
+
+}  // namespace symdyn

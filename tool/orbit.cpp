@@ -1,0 +1,192 @@
+// The orbit tool: transient length and period of an elementary cellular automaton's orbit
+// from a chosen starting configuration, and optionally the orbit itself.
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "ca.h"
+#include "caevol.h"
+#include "diagnostics.h"
+#include "uvector.h"
+
+namespace {
+
+using symdyn::uvector;
+
+enum SeedPosition { kLeft = 0, kMiddle = 1, kRight = 2 };
+
+struct Settings {
+  int32_t rule = 0;
+  int32_t len = 32;
+  int32_t bound = 16384;
+  bool cyclic = false;
+  bool print_orbit = false;
+  bool enumerate = false;
+  bool random = false;
+  bool has_pattern = false;
+  int seed_position = kLeft;
+  std::string pattern;
+};
+
+const char* const kUsage =
+    " [-lmrRcpn] [-b <bound>] [-x <pattern>]  <rule> [<len>]\n"
+    "l,m,r:  position of one-point seed\n"
+    "R:  random initial configuration\n"
+    "c:  cyclic boundary conditions (default: fixed)\n"
+    "p:  print orbit\n"
+    "n:  enumerate orbit\n"
+    "-x pattern:  explicit starting pattern (must be binary)\n"
+    "-b bound:  search bound (default: 2^14)\n";
+
+[[noreturn]] void usage(const char* program) {
+  std::printf("\nUsage:  %s%s\n", program, kUsage);
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+[[noreturn]] void fail(const std::string& message) {
+  symdyn::print_error(message);
+  std::exit(1);
+}
+
+// Base-10 strtol reading, clamped to the int32 range instead of wrapping.
+int32_t parse_number(const char* text) {
+  const long value = std::strtol(text, nullptr, 10);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+Settings read_settings(int argc, char** argv) {
+  Settings s;
+  int opt;
+  while ((opt = getopt(argc, argv, "lmrRcpnb:x:")) != -1) {
+    switch (opt) {
+      case 'l':
+        s.seed_position = kLeft;
+        break;
+      case 'm':
+        s.seed_position = kMiddle;
+        break;
+      case 'r':
+        s.seed_position = kRight;
+        break;
+      case 'R':
+        s.random = true;
+        break;
+      case 'c':
+        s.cyclic = true;
+        break;
+      case 'p':
+        s.print_orbit = true;
+        break;
+      case 'n':
+        s.enumerate = true;
+        s.print_orbit = true;
+        break;
+      case 'b':
+        s.bound = parse_number(optarg);
+        break;
+      case 'x':
+        s.pattern = optarg;
+        s.len = s.pattern.size() > INT32_MAX ? INT32_MAX : static_cast<int32_t>(s.pattern.size());
+        s.has_pattern = true;
+        break;
+      default:
+        break;  // getopt has already reported it
+    }
+  }
+  if (optind >= argc) usage(argv[0]);
+  s.rule = parse_number(argv[optind]);
+  if (optind + 1 < argc) s.len = parse_number(argv[optind + 1]);
+  return s;
+}
+
+uvector starting_configuration(const Settings& s) {
+  if (s.len < 1) fail("the length must be at least 1 (got " + std::to_string(s.len) + ")");
+  const std::size_t len = static_cast<std::size_t>(s.len);
+  if (s.has_pattern && !s.random) {
+    const std::size_t seeded = std::min(len, s.pattern.size());
+    for (std::size_t i = 0; i < seeded; ++i) {
+      if (s.pattern[i] != '0' && s.pattern[i] != '1') {
+        fail("the pattern must be binary, only 0 and 1 (character " + std::to_string(i + 1) +
+             " is not)");
+      }
+    }
+  }
+  uvector config(len, 0);
+  if (s.random) {
+    // The seed is the 32-bit sum len + rule, so a run is repeatable on one platform.
+    srand(static_cast<unsigned>(static_cast<uint32_t>(s.len) + static_cast<uint32_t>(s.rule)));
+    for (auto& cell : config) cell = rand() % 2;
+  } else if (s.has_pattern) {
+    // Cells beyond the end of a shorter pattern stay 0.
+    const std::size_t seeded = std::min(len, s.pattern.size());
+    for (std::size_t i = 0; i < seeded; ++i) config[i] = s.pattern[i] - '0';
+  } else {
+    const std::size_t cell = s.seed_position == kLeft     ? 0
+                             : s.seed_position == kMiddle ? len / 2
+                                                          : len - 1;
+    config[cell] = 1;
+  }
+  return config;
+}
+
+void print_orbit(const uvector& orbit, std::size_t len, bool enumerate) {
+  std::string line;
+  std::printf("\n");
+  std::fflush(stdout);
+  const std::size_t steps = orbit.size() / len;
+  for (std::size_t i = 0; i < steps; ++i) {
+    line.clear();
+    if (enumerate) {
+      char number[32];
+      std::snprintf(number, sizeof number, "%6zu ", i);
+      line += number;
+    }
+    line += '\x19';
+    for (std::size_t j = 0; j < len; ++j) line += orbit[i * len + j] != 0 ? '\x02' : ' ';
+    line += "\x19\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+int run(const Settings& s) {
+  const symdyn::CA ca(3, 2, s.rule);
+  const uvector config = starting_configuration(s);
+  int32_t trans = 0;
+  int32_t per = 0;
+  symdyn::transient_periodic_ca(trans, per, ca, config, s.bound, s.cyclic ? 1 : 0);
+  std::printf("CA: %d  cyclic: %d  trans/per: %6d %6d\n", s.rule, s.cyclic ? 1 : 0, trans, per);
+  std::fflush(stdout);
+  if (s.print_orbit) {
+    uvector orbit;
+    symdyn::orbit_ca(ca, config, trans + per, s.cyclic ? 1 : 0, orbit);
+    print_orbit(orbit, config.size(), s.enumerate);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc <= 1) usage(argc == 1 ? argv[0] : "orbit");
+  const Settings settings = read_settings(argc, argv);
+  try {
+    return run(settings);
+  } catch (const std::bad_alloc&) {
+    // A length or bound this large cannot be followed in memory: say so instead of aborting.
+    std::fflush(stdout);
+    fail("not enough memory for a configuration of " + std::to_string(settings.len) +
+         " cells and search bound " + std::to_string(settings.bound));
+  }
+}
