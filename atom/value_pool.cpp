@@ -1,0 +1,40 @@
+// The cell store of ints and pairs. Cells on the free list are poisoned in sanitizer builds,
+// so a use after release is reported although the cell never returns to the allocator.
+#include <sanitizer/asan_interface.h>
+
+#include <new>
+
+#include "atom.h"
+
+namespace symdyn {
+
+constinit ValuePool value_pool;
+
+void* ValuePool::get() {
+  if (free_ == nullptr) refill();
+  FreeCell* cell = free_;
+  ASAN_UNPOISON_MEMORY_REGION(cell, cell_size);
+  free_ = cell->next;
+  --free_count_;
+  return cell;
+}
+
+void ValuePool::put(void* cell) noexcept {
+  auto* free_cell = static_cast<FreeCell*>(cell);
+  free_cell->next = free_;
+  free_ = free_cell;
+  ++free_count_;
+  ASAN_POISON_MEMORY_REGION(free_cell, cell_size);
+}
+
+void ValuePool::refill() {
+  // The first cell of a block links the blocks, so they stay reachable for the leak checker.
+  auto* block = static_cast<char*>(::operator new(cell_size*(cells_per_block + 1)));
+  *reinterpret_cast<void**>(block) = blocks_;
+  blocks_ = block;
+  // Pushed from the back so that cells are handed out in address order.
+  for (std::size_t i = cells_per_block; i >= 1; --i) put(block + i * cell_size);
+  total_count_ += cells_per_block;
+}
+
+}  // namespace symdyn
