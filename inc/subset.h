@@ -1,0 +1,76 @@
+// The subset construction: a table that numbers the subsets of a machine's states in order
+// of discovery, and the subset automata built on it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "bittrie.h"
+#include "fsm.h"
+#include "intset.h"
+#include "uvector.h"
+
+namespace symdyn {
+
+/// Numbers the subsets of the states of one machine as they are discovered. Each subset is a
+/// key of n bits in a trie (bit i set when state i is a member); `discovered` holds the
+/// leaves in discovery order, so a subset's number is both its trie entry number and its
+/// position there. After `explore`, `targets` holds for subset i and symbol a the number of
+/// the subset reached, at position i*k + a.
+class SubsetTable {
+ public:
+  /// Table for M. M should be epsilon-free; if it is not, its epsilon-free equivalent
+  /// (SA::remove_epsilon) supplies the successors.
+  explicit SubsetTable(const SA& M);
+  SubsetTable(const SubsetTable&) = delete;
+  SubsetTable& operator=(const SubsetTable&) = delete;
+
+  /// Looks up the subset S (capacity n) in the trie, adding it when absent; `leaf` receives
+  /// its leaf. Returns 1 when it was present, 0 when it was added.
+  int insert_set(const IntSet& S, BitTrieNode*& leaf);
+  /// Adds to `out` every position whose key value on the path from `leaf` up to the root is
+  /// non-zero, highest position first (position capacity()-1 at the leaf). `out` is not
+  /// cleared.
+  static void set_of(const BitTrieNode* leaf, IntSet& out);
+  /// Enters a start subset and returns its number. A subset already present is not entered
+  /// again; its existing number is returned.
+  int32_t addSubset(const IntSet& S);
+  /// Clears `out` (capacity n) and fills it with the members of a discovered subset, in
+  /// descending order.
+  void subsetOf(const BitTrieNode* entry, IntSet& out) const;
+  /// Closes the discovered subsets under every symbol, breadth first; returns their number.
+  int32_t explore();
+
+  uint32_t numStates() const { return n_; }
+  uint32_t numSymbols() const { return k_; }
+  /// The leaves of the discovered subsets in discovery order.
+  const std::vector<BitTrieNode*>& discovered() const { return discovered_; }
+  /// Successor numbers, i*k + a for subset i and symbol a.
+  const uvector& targets() const { return targets_; }
+  /// Subset number reached from subset i by symbol a (after `explore`).
+  int32_t target(int32_t i, int32_t a) const { return targets_[static_cast<size_t>(i) * k_ + a]; }
+
+ private:
+  uint32_t n_;
+  uint32_t k_;
+  BitTrie trie_;
+  std::vector<BitTrieNode*> discovered_;
+  std::vector<ilist> successorLists_;
+  uvector targets_;
+  uvector key_;  // reused key buffer of n positions
+};
+
+/// The deterministic complete automaton of the subsets reachable from the start subsets.
+/// `starts` is a list of lists of states counted from 1; each inner list is one start
+/// subset (numbered in list order, repeats of a subset ignored). Unless `nolabels`, subset i
+/// is labelled with the list of M's labels of its members in ascending order. R's previous
+/// contents are replaced. Returns the number of subsets.
+uint32_t subset_automaton(const SA& M, SA& R, const UList& starts, bool nolabels = false);
+
+/// The part of the subset automaton from {0} on the subsets of the largest size, numbered in
+/// discovery order; transitions that lead to smaller subsets are dropped. Unless `nolabels`,
+/// each state is labelled with its member list counted from 1. A machine without states
+/// gives an empty R. Returns R's number of states.
+uint32_t max_subset_automaton(const SA& M, SA& R, bool nolabels = false);
+
+}  // namespace symdyn

@@ -1,0 +1,197 @@
+#include "subset.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace symdyn {
+namespace {
+
+std::string str(const UList& v) {
+  std::ostringstream os;
+  os << v;
+  return os.str();
+}
+
+UList ints(std::initializer_list<int> xs) {
+  UList list;
+  for (auto it = std::rbegin(xs); it != std::rend(xs); ++it) list = cons(UList(*it), list);
+  return list;
+}
+
+UList lists(std::initializer_list<UList> xs) {
+  UList list;
+  for (auto it = std::rbegin(xs); it != std::rend(xs); ++it) list = cons(*it, list);
+  return list;
+}
+
+// The two-state machine of the examples: (0,0,0), (0,0,1), (1,1,0).
+SA two_state() {
+  return SA(2, 2, {{0, 0, 0}, {0, 0, 1}, {1, 1, 0}});
+}
+
+IntSet set_of(int32_t capacity, std::initializer_list<int32_t> members) {
+  IntSet S(capacity);
+  for (int32_t m : members) S.insert(m);
+  return S;
+}
+
+TEST(SubsetTable, SetOfRebuildsMembersFromTheHighestPositionDown) {
+  BitTrie trie(3);
+  BitTrieNode* leaf = nullptr;
+  ASSERT_EQ(trie.insert(uvector{1, 0, 1}, leaf), 0);
+  IntSet out(3);
+  SubsetTable::set_of(leaf, out);
+  EXPECT_EQ(out.members(), (uvector{2, 0}));
+  out.clear();
+  out.insert(0);
+  SubsetTable::set_of(leaf, out);  // not cleared first
+  EXPECT_EQ(out.members(), (uvector{0, 2}));
+}
+
+TEST(SubsetTable, ExploreNumbersSubsetsInDiscoveryOrder) {
+  SA M = two_state();
+  SubsetTable table(M);
+  EXPECT_EQ(table.addSubset(set_of(2, {0})), 0);
+  EXPECT_EQ(table.explore(), 3);
+  EXPECT_EQ(table.targets(), (uvector{1, 2, 1, 0, 2, 2}));
+  IntSet S(2);
+  table.subsetOf(table.discovered()[1], S);
+  EXPECT_EQ(S.members(), (uvector{1, 0}));
+  table.subsetOf(table.discovered()[2], S);
+  EXPECT_TRUE(S.empty());
+}
+
+TEST(SubsetTable, RepeatedStartSubsetKeepsItsNumber) {
+  SA M = two_state();
+  SubsetTable table(M);
+  EXPECT_EQ(table.addSubset(set_of(2, {1})), 0);
+  EXPECT_EQ(table.addSubset(set_of(2, {0})), 1);
+  EXPECT_EQ(table.addSubset(set_of(2, {1})), 0);
+  EXPECT_EQ(table.discovered().size(), 2u);
+  EXPECT_EQ(table.explore(), 4);
+  // Every target names the position of the subset it reaches.
+  IntSet S(2), T(2);
+  for (int32_t i = 0; i < 4; ++i)
+    for (int32_t a = 0; a < 2; ++a) {
+      table.subsetOf(table.discovered()[i], S);
+      table.subsetOf(table.discovered()[table.target(i, a)], T);
+      IntSet image(2);
+      for (int32_t p : S)
+        for (const Transition& t : M.transitions)
+          if (t.source == p && t.symbol == a) image.insert(t.target);
+      EXPECT_TRUE(image == T) << i << " " << a;
+    }
+}
+
+TEST(SubsetAutomaton, ExampleWithLabels) {
+  SA M = two_state();
+  SA R;
+  EXPECT_EQ(subset_automaton(M, R, lists({ints({1})})), 3u);
+  EXPECT_EQ(R.numStates(), 3u);
+  EXPECT_EQ(R.numSymbols(), 2u);
+  const std::vector<Transition> expected{{0, 0, 1}, {0, 1, 2}, {1, 0, 1},
+                                         {1, 1, 0}, {2, 0, 2}, {2, 1, 2}};
+  EXPECT_EQ(R.transitions, expected);
+  EXPECT_EQ(str(R.labels), "((1), (1, 2), nil)");
+  EXPECT_EQ(R.flags().epsFree, 2);
+
+  SA plain;
+  subset_automaton(M, plain, lists({ints({1})}), true);
+  EXPECT_TRUE(plain.labels.is_nil());
+  EXPECT_EQ(plain.transitions, expected);
+}
+
+TEST(SubsetAutomaton, LabelsComeFromTheMachinesLabels) {
+  SA M = two_state();
+  M.labels = lists({UList("p"), UList("q")});
+  SA R;
+  subset_automaton(M, R, lists({ints({2, 1})}));
+  EXPECT_EQ(str(R.labels), "((p, q), (p), nil)");
+}
+
+TEST(SubsetAutomaton, StartSubsetsInOrderWithRepeatsIgnored) {
+  SA M = two_state();
+  SA once, twice;
+  subset_automaton(M, once, lists({ints({2}), ints({1, 2})}));
+  subset_automaton(M, twice, lists({ints({2}), ints({2, 2}), ints({2, 1}), ints({1, 2})}));
+  EXPECT_EQ(once.transitions, twice.transitions);
+  EXPECT_EQ(str(once.labels), str(twice.labels));
+  EXPECT_EQ(str(once.labels), "((2), (1, 2), nil, (1))");
+}
+
+TEST(SubsetAutomaton, EmptyStartSubsetMapsToItself) {
+  SA M = two_state();
+  SA R;
+  EXPECT_EQ(subset_automaton(M, R, lists({UList()})), 1u);
+  EXPECT_EQ(R.transitions, (std::vector<Transition>{{0, 0, 0}, {0, 1, 0}}));
+  EXPECT_EQ(str(R.labels), "(nil)");
+  EXPECT_EQ(subset_automaton(M, R, UList()), 0u);
+  EXPECT_TRUE(R.transitions.empty());
+}
+
+TEST(SubsetAutomaton, EpsilonMovesAreClosedAfterSymbols) {
+  // 0 -a-> 1 -eps-> 2: from {0} the letter reaches {1, 2}.
+  SA M(3, 1, {{0, 0, 1}, {1, EPSILON, 2}});
+  SA R;
+  EXPECT_EQ(subset_automaton(M, R, lists({ints({1})})), 3u);
+  EXPECT_EQ(str(R.labels), "((1), (2, 3), nil)");
+}
+
+TEST(SubsetAutomaton, BadStartSubsetsStopWithAnError) {
+  SA M = two_state();
+  SA R;
+  EXPECT_EXIT(subset_automaton(M, R, lists({lists({UList("a")})})), testing::ExitedWithCode(1),
+              "error: ivalue: wrong atom");
+  EXPECT_EXIT(subset_automaton(M, R, lists({ints({3})})), testing::ExitedWithCode(1),
+              "error: subset_automaton: start state out of range");
+  EXPECT_EXIT(subset_automaton(M, R, lists({ints({0})})), testing::ExitedWithCode(1),
+              "error: subset_automaton: start state out of range");
+  EXPECT_EXIT(subset_automaton(M, R, lists({UList(1)})), testing::ExitedWithCode(1),
+              "error: subset_automaton: a start subset must be a list");
+  EXPECT_EXIT(subset_automaton(M, R, UList(1)), testing::ExitedWithCode(1),
+              "error: subset_automaton: start subsets must be a list");
+}
+
+TEST(MaxSubsetAutomaton, KeepsTheLargestSubsets) {
+  SA M = two_state();
+  SA R;
+  EXPECT_EQ(max_subset_automaton(M, R), 1u);
+  EXPECT_EQ(R.numStates(), 1u);
+  EXPECT_EQ(R.transitions, (std::vector<Transition>{{0, 0, 0}}));
+  EXPECT_EQ(str(R.labels), "((1, 2))");
+}
+
+TEST(MaxSubsetAutomaton, SeveralLargestSubsetsInDiscoveryOrder) {
+  // A permutation of three states plus a letter that merges: the largest subsets are the
+  // singletons, numbered as discovered from {0}.
+  SA M(3, 2, {{0, 0, 2}, {2, 0, 1}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}});
+  SA R;
+  EXPECT_EQ(max_subset_automaton(M, R), 3u);
+  EXPECT_EQ(str(R.labels), "((1), (3), (2))");
+  const std::vector<Transition> expected{{0, 0, 1}, {0, 1, 0}, {1, 0, 2},
+                                         {1, 1, 0}, {2, 0, 0}, {2, 1, 0}};
+  EXPECT_EQ(R.transitions, expected);
+  SA E;
+  EXPECT_EQ(max_subset_automaton(SA(0, 2), E), 0u);
+  EXPECT_EQ(E.numStates(), 0u);
+}
+
+TEST(SubsetTable, LongKeysNeedNoRecursion) {
+  // A million states and no transitions: the keys of {n-1} and of the empty set are a
+  // million positions long.
+  const int32_t n = 1000000;
+  SA M(n, 1);
+  SubsetTable table(M);
+  table.addSubset(set_of(n, {n - 1}));
+  EXPECT_EQ(table.explore(), 2);
+  IntSet S(n);
+  table.subsetOf(table.discovered()[0], S);
+  EXPECT_EQ(S.members(), (uvector{n - 1}));
+  EXPECT_EQ(table.targets(), (uvector{1, 1}));
+}
+
+}  // namespace
+}  // namespace symdyn
