@@ -1,0 +1,192 @@
+#include "sgroup.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "diagnostics.h"
+#include "intvecset.h"
+#include "signature.h"
+
+namespace symdyn {
+
+namespace {
+
+[[noreturn]] void reject(const std::string& message) {
+  print_error("SGroupBuilder: " + message);
+  std::exit(1);
+}
+
+// Refuses a table that would make the walk read outside it or allocate from a bogus count.
+void validate(int32_t n, int32_t k, const uvector& table) {
+  if (n < 1) reject("degree " + std::to_string(n) + " is not positive");
+  if (n > SGroupBuilder::kMaxDegree) reject("degree " + std::to_string(n) + " is too large");
+  if (k < 0) reject("number of generators " + std::to_string(k) + " is negative");
+  const size_t needed = static_cast<size_t>(n) * static_cast<size_t>(k);
+  if (table.size() < needed)
+    reject("table has " + std::to_string(table.size()) + " entries, " + std::to_string(needed) +
+           " needed");
+  for (size_t p = 0; p < needed; ++p) {
+    if (table[p] < 0 || table[p] >= n)
+      reject("table entry " + std::to_string(p) + " is " + std::to_string(table[p]) +
+             ", not in 0 .. " + std::to_string(n - 1));
+  }
+}
+
+char letter(int32_t j) {
+  return static_cast<char>(97 + j);
+}
+
+}  // namespace
+
+SGroupBuilder::SGroupBuilder(int32_t n, int32_t k, const uvector& table)
+    : degree((validate(n, k, table), n)),
+      numGenerators(k),
+      generators(table.begin(), table.begin() + static_cast<size_t>(n) * k),
+      elementTrie(n, n),
+      hkeyTable(std::make_unique<HKeyTable>()),
+      idempotentsOfRank(n + 1) {
+  std::vector<int32_t> hkey(2 * static_cast<size_t>(n)), first(n);
+  for (int32_t j = 0; j < k; ++j) {
+    const int32_t* g = generators.data() + static_cast<size_t>(j) * n;
+    Signature sig = signature(g, n, hkey.data(), first.data());
+    if (sig.idempotent && sig.rank == n) hasIdentity = 1;
+    SymbolTrieNode* leaf = nullptr;
+    if (elementTrie.insert(g, leaf)) {
+      closingEdges.push_back({-1, j, leaf->number});
+      continue;
+    }
+    int32_t e = leaf->number;
+    if (sig.idempotent) idempotentsOfRank[sig.rank].push_back(e);
+    elementRecords.push_back({leaf, -1, j});
+    hkeyTable->add(hkey.data(), hkey.size(), e);
+  }
+}
+
+SGroupBuilder::SGroupBuilder(SGroupBuilder&&) noexcept = default;
+SGroupBuilder& SGroupBuilder::operator=(SGroupBuilder&&) noexcept = default;
+SGroupBuilder::~SGroupBuilder() = default;
+
+void SGroupBuilder::transformation(int32_t e, int32_t* out) const {
+  copy_path_backward(elementRecords[e].leaf, degree, out + degree);
+}
+
+std::string SGroupBuilder::name(int32_t e) const {
+  std::string word;
+  for (; e >= 0; e = elementRecords[e].prefix) word.push_back(letter(elementRecords[e].letter));
+  return std::string(word.rbegin(), word.rend());
+}
+
+namespace {
+
+void fill_summary(const SGroupBuilder& b, SGroup& target) {
+  const size_t n = b.degree;
+  target.degree = b.degree;
+  target.size = static_cast<uint32_t>(b.count());
+  target.hasIdentity = b.hasIdentity;
+  target.elements.resize(target.size * n);
+  for (int32_t e = 0; e < b.count(); ++e) b.transformation(e, target.elements.data() + e * n);
+  // A prefix always comes before the element it names, so one pass in order builds all names.
+  target.names.resize(target.size);
+  for (int32_t e = 0; e < b.count(); ++e) {
+    const SGroupBuilder::ElementRecord& r = b.elementRecords[e];
+    if (r.prefix >= 0) {
+      target.names[e].reserve(target.names[r.prefix].size() + 1);
+      target.names[e] = target.names[r.prefix];
+    }
+    target.names[e].push_back(letter(r.letter));
+  }
+  target.idempotentsByRank.resize(n);
+  target.numIdempotents = 0;
+  for (size_t r = 1; r <= n; ++r) {
+    target.idempotentsByRank[r - 1] = static_cast<int32_t>(b.idempotentsOfRank[r].size());
+    target.numIdempotents += target.idempotentsByRank[r - 1];
+  }
+}
+
+// make_equations followed by reduce_equations, without building the equations that the
+// reduction drops. A proper suffix of the left side name(i)+j is name(x)+j for x a suffix of
+// name(i) (every suffix of a name is a name), so "some proper suffix is a kept left side"
+// becomes "the edge (x, j) was kept for some x on the suffix chain of i", or, for the suffix
+// of length 1, "generator j repeats an earlier one".
+void make_reduced_equations(const SGroupBuilder& b, SGroup& target) {
+  const int32_t k = b.numGenerators;
+  const int32_t size = b.count();
+  // suffix[e]: the element named name(e) without its first letter; -1 for the empty word.
+  std::vector<int32_t> letterElement(k, -1), suffix(size, -1);
+  for (int32_t e = 0; e < size; ++e) {
+    const SGroupBuilder::ElementRecord& r = b.elementRecords[e];
+    if (r.prefix < 0) {
+      letterElement[r.letter] = e;
+    } else {
+      int32_t s = suffix[r.prefix];
+      suffix[e] =
+          s < 0 ? letterElement[r.letter] : b.products[static_cast<size_t>(s) * k + r.letter];
+    }
+  }
+  std::vector<uint8_t> keptEdge(static_cast<size_t>(size) * k, 0), keptLetter(k, 0);
+  for (const ClosingEdge& c : b.closingEdges) {
+    if (c.i < 0) {
+      keptLetter[c.j] = 1;
+      target.equations.emplace_back(std::string(1, letter(c.j)), target.names[c.e]);
+      continue;
+    }
+    bool redundant = keptLetter[c.j] != 0;
+    for (int32_t x = suffix[c.i]; !redundant && x >= 0; x = suffix[x])
+      redundant = keptEdge[static_cast<size_t>(x) * k + c.j] != 0;
+    if (redundant) continue;
+    keptEdge[static_cast<size_t>(c.i) * k + c.j] = 1;
+    std::string left;
+    left.reserve(target.names[c.i].size() + 1);
+    left = target.names[c.i];
+    left.push_back(letter(c.j));
+    target.equations.emplace_back(std::move(left), target.names[c.e]);
+  }
+}
+
+}  // namespace
+
+uint32_t generate(SGroupBuilder& b, SGroup& target, int detail) {
+  // A second run starts from the registered generators again instead of extending old state.
+  if (b.walked) b = SGroupBuilder(b.degree, b.numGenerators, uvector(b.generators));
+  b.walked = true;
+  const int level = detail == 0 ? 0 : detail == 1 ? 1 : 2;
+  target = SGroup{};
+
+  const int32_t n = b.degree;
+  const int32_t k = b.numGenerators;
+  const int32_t* gens = b.generators.data();
+  std::vector<int32_t> t(n), u(n), hkey(2 * static_cast<size_t>(n)), first(n);
+  HKeyTable& hkeys = *b.hkeyTable;
+  // The count grows while the walk runs: every new element is extended in its turn.
+  for (int32_t i = 0; i < b.count(); ++i) {
+    b.transformation(i, t.data());
+    for (int32_t j = 0; j < k; ++j) {
+      const int32_t* g = gens + static_cast<size_t>(j) * n;
+      for (int32_t p = 0; p < n; ++p) u[p] = g[t[p]];
+      SymbolTrieNode* leaf = nullptr;
+      const bool known = b.elementTrie.insert(u.data(), leaf);
+      if (level >= 1) b.products.push_back(leaf->number);
+      if (known) {
+        if (level >= 1) b.closingEdges.push_back({i, j, leaf->number});
+        continue;
+      }
+      // A known product needs no signature: it was classified when first found.
+      int32_t e = leaf->number;
+      Signature sig = signature(u.data(), n, hkey.data(), first.data());
+      if (sig.idempotent && sig.rank == n) b.hasIdentity = 1;
+      if (sig.idempotent) b.idempotentsOfRank[sig.rank].push_back(e);
+      b.elementRecords.push_back({leaf, i, j});
+      if (level == 2) hkeys.add(hkey.data(), hkey.size(), e);
+    }
+  }
+
+  fill_summary(b, target);
+  if (level >= 1) make_reduced_equations(b, target);
+  if (level == 2) {
+    group_dclasses(b);
+    layout_dclasses(b, target);
+  }
+  return target.size;
+}
+
+}  // namespace symdyn
