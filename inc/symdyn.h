@@ -1,6 +1,42 @@
 // Umbrella header: every public header of the library.
 #pragma once
 
+// Foundations: integer arrays, checks and diagnostics.
 #include "check.h"
 #include "diagnostics.h"
 #include "uvector.h"
+
+// Containers: bit vectors, sets, bit matrices, tries.
+#include "bitmatrix.h"
+#include "bittrie.h"
+#include "bitvector.h"
+#include "intset.h"
+#include "symboltrie.h"
+
+// Directed graphs.
+#include "graph.h"
+
+// Cellular automata.
+#include "ca.h"
+#include "caevol.h"
+#include "debruijn.h"
+
+// Values, function values and list operations.
+#include "atom.h"
+#include "function.h"
+#include "listops.h"
+
+// Semiautomata, finite automata and deterministic automata.
+#include "dfa.h"
+#include "dfaproduct.h"
+#include "fa.h"
+#include "fischer.h"
+#include "fsm.h"
+#include "minimize.h"
+#include "pair.h"
+#include "subset.h"
+#include "sync.h"
+#include "words.h"
+
+// Transformation semigroups.
+#include "sgroup.h"
