@@ -1,8 +1,9 @@
 # Thin wrapper over CMake: release build in build/, sanitizer build in build-asan/.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-release test-asan bench clean
+.PHONY: all deps build run test test-release test-asan fuzz bench python clean
 
 all: build
 
@@ -14,17 +15,26 @@ build:
 	cmake --build build -j $(JOBS)
 
 run: deps build
-	./build/bin/orbit -n -m 90 5
+	./build/bin/orbit -c -m 90 8
 
-test: deps test-release test-asan
+test: deps test-release test-asan fuzz
 
 test-release: build
 	cd build && ctest --output-on-failure -j $(JOBS)
+	bash scripts/check_install.sh build
 
 test-asan:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSYMDYN_SANITIZE=ON -DSYMDYN_PYTHON=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# Coverage-guided fuzzing of the value-file reader for a bounded time.
+fuzz: deps
+	bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
+python: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j $(JOBS) --target python
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSYMDYN_BENCH=ON -DSYMDYN_TESTS=OFF >/dev/null
@@ -32,4 +42,4 @@ bench: deps
 	@for b in build-bench/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf build build-asan build-bench
+	rm -rf build build-asan build-bench build-fuzz

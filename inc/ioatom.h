@@ -1,0 +1,82 @@
+// The file form of semiautomata, finite automata, deterministic automata and cellular automata:
+// its reader and its writer.
+//
+// The form is a keyword ("SA", "FA", "DFA" or "CA", case-sensitive), two header numbers n and
+// k, and the body of the machine as white-space separated decimal numbers; states and symbols
+// count from 1, and the symbol 0 of a transition is the empty word:
+//   SA:  transitions "p s q" up to the end of the input or the first non-number;
+//   FA:  ni, nf, ni initial states, nf final states, then transitions as for SA;
+//   DFA: the initial state, nf, nf final states, then k rows of n targets (row a: the
+//        targets of states 1 .. n under letter a);
+//   CA:  n is the neighbourhood width, k the number of cell states, then the rule number in
+//        decimal, of any length.
+#pragma once
+
+#include <istream>
+#include <ostream>
+
+#include "atom.h"
+#include "ca.h"
+#include "dfa.h"
+#include "fa.h"
+#include "fsm.h"
+#include "sgroup.h"
+
+namespace symdyn {
+
+/// Reads one value in the file form and answers a new SAAtom, FAAtom, DFAAtom or CAAtom; any
+/// other keyword (or an empty input) answers nil. The labels of a machine read are nil, its
+/// flags unknown except epsFree of an SA or FA, which follows from the transitions read.
+///
+/// A transition symbol outside 0 .. k, or a state outside 1 .. n in a transition, a state
+/// list or a DFA matrix, stops the process with a failed check. Input that is malformed in
+/// any other way (it ends or holds a non-number inside the header, a count, a state list or
+/// the matrix; a negative count; more than 2^28 states or letters or n*k beyond 2^31; a DFA
+/// initial state that is no state; a CA rule that is no decimal number) answers nil after one
+/// "error: " line on stderr; nothing is half-built and nothing is allocated from a count that
+/// the input does not back with data.
+///
+/// After an SA or FA the stream is left in the failed state that ended the transitions;
+/// after a DFA or CA it stands just after the last number read.
+UList read_atom_raw(std::istream& is);
+
+/// As `read_atom_raw`, but a state or symbol out of range is reported like any other
+/// malformed input (an "error: " line and nil) instead of stopping the process: for callers
+/// that must survive arbitrary input.
+UList read_atom_tolerant(std::istream& is);
+
+/// Opens the file named by the text value `name` and answers `read_atom_raw` of it. A file
+/// that cannot be opened (or is a directory) writes "read_atom:  cannot open " and the name
+/// on stderr and answers nil. A non-text name ends the program ("svalue: wrong atom").
+UList read_atom(UList name);
+
+/// Writes `value` to a file and answers nil. `spec` is the file name as a text value (labels
+/// are then left out) or the list (name flag): with a non-zero int flag the labels are left
+/// out, with 0 they are written. SA, FA, DFA and CA values are written in the file form,
+/// every other value as its printed form and an end of line. The file is truncated, or
+/// created with mode 0664 before the umask. A file that cannot be opened writes
+/// "write_atom:  cannot open " and the name on stderr and nothing else happens; a failed write
+/// is reported with an "error: " line. A bad `spec` ends the program ("svalue: wrong atom" or
+/// "ivalue: wrong atom").
+UList write_atom(UList value, UList spec);
+
+/// The file form of an SA, FA, DFA or CA value; nothing for other values.
+std::ostream& write_atom_raw(std::ostream& os, const UList& value, bool nolabels);
+
+/// "SA", the header (n and k right-aligned in 4 characters, 8 when n >= 1000), one line
+/// "p s q" per transition (each in 4 characters), then, unless `nolabels`, the printed form of
+/// the labels when the machine has any.
+std::ostream& write_sa(std::ostream& os, const SA& m, bool nolabels = false);
+/// "FA", the header, the counts of initial and final states, one line of initial and one of
+/// final states (an empty line for an empty set), the transitions and the labels as for SA.
+std::ostream& write_fa(std::ostream& os, const FA& m, bool nolabels = false);
+/// "DFA", the header, the initial state and the count of final states, the line of final
+/// states, one line of n targets per letter, then the labels as for SA.
+std::ostream& write_dfa(std::ostream& os, const DFA& m, bool nolabels = false);
+/// "CA", width and k (each in 4 characters), the rule in decimal.
+std::ostream& write_ca(std::ostream& os, const CA& ca);
+/// The complete text of a semigroup, beginning with the line "SGroup" (not read back by
+/// `read_atom`; `write_atom` writes a semigroup value in its printed form instead).
+std::ostream& write_sg(std::ostream& os, const SGroup& sg);
+
+}  // namespace symdyn

@@ -1,0 +1,134 @@
+// Shared parts of the Python module: the Python classes of the library values, the
+// conversions between Python objects and values, and the argument checks that stand in for the
+// library's own stops (print_error + exit, failed checks), so that a bad argument raises a
+// Python exception instead of ending the interpreter.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "atom.h"
+#include "ca.h"
+#include "dfa.h"
+#include "fa.h"
+#include "fsm.h"
+#include "graph.h"
+#include "sgroup.h"
+
+namespace symdyn::python {
+
+namespace py = pybind11;
+
+// ---- Python classes ------------------------------------------------------------------------
+
+/// Base of every Python object that stands for a library value; `v` is its handle.
+struct Value {
+  explicit Value(UList value) : v(std::move(value)) {}
+  virtual ~Value() = default;
+  UList v;
+};
+
+struct CAValue : Value {
+  using Value::Value;
+};
+struct SAValue : Value {
+  using Value::Value;
+};
+struct FAValue : Value {
+  using Value::Value;
+};
+struct DFAValue : Value {
+  using Value::Value;
+};
+struct SGroupValue : Value {
+  using Value::Value;
+};
+struct GraphValue : Value {
+  using Value::Value;
+};
+struct IntArrValue : Value {
+  using Value::Value;
+};
+struct FunctionValue : Value {
+  using Value::Value;
+};
+
+// ---- Conversions ---------------------------------------------------------------------------
+
+/// The value of a Python object: None -> nil, int -> int (a big integer outside 32 bits),
+/// str -> text, list/tuple -> list (nested ones too), a library value -> itself, any other
+/// callable -> a function value. Anything else raises TypeError.
+UList to_value(py::handle object);
+/// The Python object of a value: the inverse of `to_value`; lists become Python lists (an
+/// improper tail becomes one more element, as list_length counts it).
+py::object to_python(const UList& value);
+/// A Python int of any size from a GMP number.
+py::object int_from_mpz(mpz_srcptr number);
+/// The GMP number of a Python int (raises TypeError for other objects).
+mpz_class mpz_from_int(py::handle object);
+
+/// Raises the first error of a Python callable that ran inside a library call, if any.
+void rethrow_callback_error();
+
+// ---- Checks --------------------------------------------------------------------------------
+
+/// TypeError carrying the message of the typed accessor of `tag`, the library's own text.
+[[noreturn]] void wrong_class(int tag);
+/// Raises TypeError unless `x` is of class `tag` (INT and STRING included).
+void need_class(const UList& x, int tag);
+/// An optional int argument: nil or an int.
+void need_optional_int(const UList& x);
+/// ValueError with the given message.
+[[noreturn]] void value_error(const std::string& message);
+
+/// The typed arguments, class-checked and checked for the data every algorithm relies on
+/// (states, symbols and matrix entries in range, set capacities equal to the state count).
+const CA& ca_arg(const UList& x);
+const SA& sa_arg(const UList& x);
+const FA& fa_arg(const UList& x);
+const DFA& dfa_arg(const UList& x);
+const SGroup& sg_arg(const UList& x);
+const Graph& graph_arg(const UList& x);
+/// Checks the held machine of an SA, FA or DFA value; other values pass.
+void check_machine(const UList& x);
+
+/// The checks of rule_table: k >= 2, width >= 1, k^width within 31 bits.
+void check_ca(const CA& ca);
+void check_sa(const SA& M);
+void check_fa(const FA& M);
+void check_dfa(const DFA& D);
+void check_graph(const Graph& G);
+/// The checks of orbit_ca on a configuration and a number of steps (the CA is read only when
+/// there is something to compute; cells are read only when a step is taken).
+void check_orbit(const CA& X, const uvector& config, int32_t steps);
+
+// ---- Standard output -----------------------------------------------------------------------
+
+/// Runs `f` with std::cout redirected into a buffer, then writes what the library printed to
+/// Python's sys.stdout, so that notebooks and captured test output see it.
+template <class F>
+void print_through_python(F&& f) {
+  std::ostringstream captured;
+  {
+    struct Restore {
+      std::streambuf* saved;
+      ~Restore() { std::cout.rdbuf(saved); }
+    } restore{std::cout.rdbuf(captured.rdbuf())};
+    f();
+  }
+  py::module_::import("sys").attr("stdout").attr("write")(captured.str());
+}
+
+// ---- Registration --------------------------------------------------------------------------
+
+void register_values(py::module_& m);
+void register_ops(py::module_& m);
+void register_listops(py::module_& m);
+void register_io(py::module_& m);
+
+}  // namespace symdyn::python

@@ -1,0 +1,193 @@
+// Value files, the orbit functions of the evolution code, and the library's time switch.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "binding.h"
+#include "caevol.h"
+#include "ioatom.h"
+#include "values.h"
+
+namespace symdyn::python {
+
+namespace {
+
+// A configuration: a sequence of ints, or a text of digits such as "00100".
+uvector configuration_of(py::handle h) {
+  uvector cells;
+  if (PyUnicode_Check(h.ptr())) {
+    for (char c : std::string(py::str(h))) {
+      if (c < '0' || c > '9') value_error("a configuration text holds digits only");
+      cells.push_back(c - '0');
+    }
+    return cells;
+  }
+  for (py::handle x : py::iter(h)) {
+    if (!PyIndex_Check(x.ptr())) throw py::type_error("a configuration holds ints");
+    py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(x.ptr()));
+    if (!index) throw py::error_already_set();
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (overflow != 0 || v < INT32_MIN || v > INT32_MAX)
+      value_error("a cell value must fit in 32 bits");
+    cells.push_back(static_cast<int32_t>(v));
+  }
+  return cells;
+}
+
+// The text of a file name: a str or an os.PathLike; any other value is the library's
+// "svalue: wrong atom".
+std::string file_name(py::handle h) {
+  if (PyUnicode_Check(h.ptr()) || py::hasattr(h, "__fspath__")) {
+    py::object path = py::module_::import("os").attr("fspath")(h);
+    if (PyUnicode_Check(path.ptr())) return std::string(py::str(path));
+  }
+  throw py::type_error("svalue: wrong atom");
+}
+
+// OSError(errno, message, filename); with the errno the right subclass (FileNotFoundError, ...).
+[[noreturn]] void os_error(int error, const std::string& message, const std::string& name) {
+  py::object oserror = py::module_::import("builtins").attr("OSError");
+  PyErr_SetObject(oserror.ptr(), py::make_tuple(error, message, name).ptr());
+  throw py::error_already_set();
+}
+
+// The library's message for a file it cannot open, with the system's reason.
+[[noreturn]] void cannot_open(const char* who, const std::string& name, int error) {
+  os_error(error, std::string(who) + ":  cannot open " + name + " (" + std::strerror(error) + ")",
+           name);
+}
+
+// Runs `f` with std::cerr redirected; answers what the library wrote there.
+template <class F>
+std::string capture_stderr(F&& f) {
+  std::ostringstream captured;
+  struct Restore {
+    std::streambuf* saved;
+    ~Restore() { std::cerr.rdbuf(saved); }
+  } restore{std::cerr.rdbuf(captured.rdbuf())};
+  f();
+  return captured.str();
+}
+
+// The message of the first "error: " line of `text`, without the prefix; empty if none.
+std::string error_message(const std::string& text) {
+  const std::string prefix = "error: ";
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (line.compare(0, prefix.size(), prefix) == 0) return line.substr(prefix.size());
+  return text.empty() ? std::string() : text.substr(0, text.find('\n'));
+}
+
+}  // namespace
+
+void register_io(py::module_& m) {
+  m.def(
+      "read_atom",
+      [](py::object name) -> py::object {
+        const std::string path = file_name(name);
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+          cannot_open("read_atom", path, EISDIR);
+        std::ifstream file(path, std::ios::binary);
+        if (!file) cannot_open("read_atom", path, errno);
+        std::ostringstream contents;
+        contents << file.rdbuf();
+        const std::string text = contents.str();
+        // The tolerant reader reports a number out of range like any other malformed input, so
+        // a bad file becomes a ValueError with the reader's message instead of a stop.
+        std::istringstream in(text);
+        UList value;
+        const std::string diagnostics = capture_stderr([&] { value = read_atom_tolerant(in); });
+        if (!diagnostics.empty()) value_error(error_message(diagnostics));
+        return to_python(value);
+      },
+      py::arg("name"),
+      "The SA, FA, DFA or CA of a value file; None when the file holds none of them.");
+  m.def(
+      "write_atom",
+      [](py::object value, py::object file) {
+        UList v = to_value(value);
+        UList s;
+        std::string path;
+        if (py::isinstance<py::list>(file) || py::isinstance<py::tuple>(file)) {
+          py::sequence items = file;
+          if (items.size() == 0) throw py::type_error("svalue: wrong atom");
+          path = file_name(items[0]);
+          UList flag = items.size() > 1 ? to_value(items[1]) : UList();
+          need_class(flag, INT);
+          s = cons(UList(path), cons(flag, UList()));
+        } else {
+          path = file_name(file);
+          s = UList(path);
+        }
+        // The same creation mode as the writer's, so probing leaves nothing different behind.
+        const int probe = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0664);
+        if (probe < 0) cannot_open("write_atom", path, errno);
+        ::close(probe);
+        const std::string diagnostics = capture_stderr([&] { write_atom(v, s); });
+        if (!diagnostics.empty()) os_error(EIO, error_message(diagnostics), path);
+      },
+      py::arg("value"), py::arg("file"),
+      "Writes the file form of an SA, FA, DFA or CA (else the printed form); `file` is a "
+      "name (no labels) or [name, flag] (flag 0 writes the labels).");
+
+  m.def(
+      "transient_periodic_ca",
+      [](py::object ca, py::object config, int32_t bound, int32_t cyclic) {
+        UList X = to_value(ca);
+        const CA& x = ca_arg(X);
+        const uvector cells = configuration_of(config);
+        // clang-format off
+        if (x.k != 2) value_error("transient_periodic_ca: the automaton must have 2 states (k==2), not " + std::to_string(x.k));
+        // clang-format on
+        if (bound > 0 && !cells.empty()) {
+          check_ca(x);
+          for (int32_t c : cells)
+            if (c < 0 || c > 1)
+              value_error("step_ca: cell value " + std::to_string(c) +
+                          " outside 0 .. 1 (0 <= c && c < states)");
+        }
+        int32_t trans = 0, per = 0;
+        transient_periodic_ca(trans, per, x, cells, bound, cyclic);
+        return py::make_tuple(trans, per);
+      },
+      py::arg("ca"), py::arg("config"), py::arg("bound") = 16384, py::arg("cyclic") = 0,
+      "(transient, period) of the orbit of config (ints or a text like '00100') under a "
+      "2-state CA; (0, 0) when nothing repeats within bound steps.");
+  m.def(
+      "orbit_ca",
+      [](py::object ca, py::object config, int32_t steps, int32_t cyclic) {
+        UList X = to_value(ca);
+        const CA& x = ca_arg(X);
+        const uvector cells = configuration_of(config);
+        check_orbit(x, cells, steps);
+        uvector orbit;
+        orbit_ca(x, cells, steps, cyclic, orbit);
+        py::list rows;
+        const size_t n = cells.size();
+        for (size_t i = 0; n != 0 && i < orbit.size(); i += n) {
+          py::list row;
+          for (size_t j = 0; j < n; ++j) row.append(orbit[i + j]);
+          rows.append(row);
+        }
+        return rows;
+      },
+      py::arg("ca"), py::arg("config"), py::arg("steps"), py::arg("cyclic") = 0,
+      "The configurations at times 0 .. steps, one list of cells each.");
+
+  m.def("_get_report_time", [] { return report_time; });
+  m.def("_set_report_time", [](bool on) { report_time = on; });
+}
+
+}  // namespace symdyn::python

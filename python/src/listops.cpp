@@ -1,0 +1,142 @@
+// The list operations from Python: arguments and results are converted as everywhere (lists,
+// None, ints, texts, values); the ints the library requires are checked first.
+#include "listops.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "binding.h"
+
+namespace symdyn::python {
+
+namespace {
+
+// Every leaf reached through heads and tails (nil excepted) must be an int in 0 .. size-1, as
+// substitute_leaves requires.
+void check_leaves(const UList& tree, size_t size) {
+  std::vector<UList> pending{tree};
+  while (!pending.empty()) {
+    UList x = std::move(pending.back());
+    pending.pop_back();
+    while (x.atom_type() == CONS) {
+      pending.push_back(x.car());
+      x = x.cdr();
+    }
+    if (x.is_nil()) continue;
+    need_class(x, INT);
+    if (x.ivalue() < 0 || static_cast<size_t>(x.ivalue()) >= size)
+      value_error("substitute_leaves: leaf " + std::to_string(x.ivalue()) +
+                  " outside the table of " + std::to_string(size) + " values");
+  }
+}
+
+using Unary = UList (*)(UList);
+using Binary = UList (*)(UList, UList);
+
+}  // namespace
+
+void register_listops(py::module_& m) {
+  m.def(
+      "print_line",
+      [](py::object x) {
+        UList v = to_value(x);
+        print_through_python([&] { print_line(v); });
+      },
+      py::arg("x"), "Writes the printed form of the value and an end of line.");
+  m.def(
+      "list_length", [](py::object l) { return list_length(to_value(l)); }, py::arg("l"),
+      "The number of elements (a non-list counts 1, None 0).");
+
+  const std::pair<const char*, Unary> unary[] = {
+      {"length_value", &length_value},       {"reverse_list", &reverse_list},
+      {"unique_runs", &unique_runs},         {"flatten_list", &flatten_list},
+      {"concat_lists", &concat_lists},       {"transpose_lists", &transpose_lists},
+      {"cartesian_value", &cartesian_value}, {"subsets", &subsets},
+      {"sort_values", &sort_values}};
+  for (const auto& [name, op] : unary)
+    m.def(
+        name, [op = op](py::object x) { return to_python(op(to_value(x))); }, py::arg("l"));
+
+  const std::pair<const char*, Binary> binary[] = {
+      {"append_lists", &append_lists},       {"append_value", &append_value},
+      {"push_value", &push_value},           {"remove_value", &remove_value},
+      {"cartesian_pairs", &cartesian_pairs}, {"merge_values", &merge_values}};
+  for (const auto& [name, op] : binary)
+    m.def(
+        name,
+        [op = op](py::object a, py::object b) { return to_python(op(to_value(a), to_value(b))); },
+        py::arg("a"), py::arg("b"));
+
+  m.def(
+      "int_range", [](int32_t from, int32_t to) { return to_python(int_range(from, to)); },
+      py::arg("from_"), py::arg("to"));
+  m.def(
+      "one_to", [](int32_t n) { return to_python(one_to(n)); }, py::arg("n"));
+  m.def(
+      "range_value",
+      [](py::object bounds) {
+        UList s = to_value(bounds);
+        if (s.atom_type() != CONS) {
+          need_class(s, INT);
+        } else {
+          need_class(s.car(), INT);
+          if (!s.cdr().is_nil()) need_class(s.cdr().car(), INT);
+        }
+        return to_python(range_value(s));
+      },
+      py::arg("bounds"), "n or [n]: 1..n; [a, b]: a..b.");
+  m.def(
+      "pick_elements",
+      [](py::object l, py::object positions) {
+        UList list = to_value(l), s = to_value(positions);
+        if (!list.is_nil() && s.atom_type() != INT)
+          for (UList rest = s; !rest.is_nil(); rest = rest.cdr()) need_class(rest.car(), INT);
+        return to_python(pick_elements(list, s));
+      },
+      py::arg("l"), py::arg("positions"));
+  m.def(
+      "chunk_list",
+      [](py::object l, py::object n) {
+        UList list = to_value(l), count = to_value(n);
+        need_class(count, INT);
+        return to_python(chunk_list(list, count));
+      },
+      py::arg("l"), py::arg("n"));
+  m.def(
+      "map_function",
+      [](py::object f, py::object l) {
+        UList result = map_function(to_value(f), to_value(l));
+        rethrow_callback_error();
+        return to_python(result);
+      },
+      py::arg("f"), py::arg("l"), "Calls f (a Function or any Python callable) on each element.");
+  m.def(
+      "substitute_leaves",
+      [](py::object tree, py::object table) {
+        UList t = to_value(tree);
+        std::vector<UList> entries;
+        for (py::handle item : py::iter(table)) entries.push_back(to_value(item));
+        check_leaves(t, entries.size());
+        return to_python(substitute_leaves(t, entries));
+      },
+      py::arg("tree"), py::arg("table"));
+  m.def(
+      "substitute_list",
+      [](py::object tree, py::object values) {
+        UList t = to_value(tree), v = to_value(values);
+        check_leaves(t, static_cast<size_t>(list_length(v)));
+        return to_python(substitute_list(t, v));
+      },
+      py::arg("tree"), py::arg("values"));
+  m.def(
+      "renumber_leaves",
+      [](py::object tree, int32_t n) {
+        UList t = to_value(tree);
+        check_leaves(t, n > 0 ? static_cast<size_t>(n) : 0);
+        return to_python(renumber_leaves(t, n));
+      },
+      py::arg("tree"), py::arg("n"));
+}
+
+}  // namespace symdyn::python

@@ -1,0 +1,533 @@
+// The operations layer from Python, under the library's own names. Each binding converts its
+// arguments, checks in the library's order what the library would stop the process for, and
+// only then calls the operation.
+#include "ops.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "binding.h"
+#include "debruijn.h"
+#include "listops.h"
+#include "values.h"
+
+namespace symdyn::python {
+
+namespace {
+
+constexpr uint64_t kMaxCount = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+
+// k^e, or 0 once it passes 2^32 - 1 (k >= 2).
+uint64_t bounded_power(uint64_t k, uint64_t e) {
+  uint64_t p = 1;
+  for (uint64_t i = 0; i < e; ++i) {
+    p *= k;
+    if (p > UINT32_MAX) return 0;
+  }
+  return p;
+}
+
+void check_pair_count(uint64_t n, const char* caller) {
+  if (n * (n + 1) / 2 > kMaxCount)
+    value_error(std::string(caller) + ": too many states for a pair automaton");
+}
+
+// The walk of list_to_uvector: every element must be an int.
+uvector ints_of(const UList& list) {
+  uvector out;
+  for (UList rest = list; !rest.is_nil(); rest = rest.cdr()) {
+    UList x = rest.car();
+    need_class(x, INT);
+    out.push_back(x.ivalue());
+  }
+  return out;
+}
+
+// Element i of a list, nil past its end (car/cdr of a non-list value are nil).
+UList element(UList list, int i) {
+  for (; i > 0 && !list.is_nil(); --i) list = list.cdr();
+  return list.car();
+}
+
+// The states argument of imageSA/traceSA: an int or a list of ints, each a state 1..n.
+void check_start_states(const UList& states, uint32_t n, const char* op) {
+  const uvector s = states.atom_type() == INT ? uvector{states.ivalue()} : ints_of(states);
+  for (int32_t q : s)
+    if (q < 1 || static_cast<int64_t>(q) > static_cast<int64_t>(n))
+      value_error(std::string(op) + ": the state " + std::to_string(q) + " is not one of the " +
+                  std::to_string(n) + " states");
+}
+
+void check_word(const UList& word, uint32_t k, const char* op) {
+  need_class(word, STRING);
+  for (const char* c = word.svalue(); *c != '\0'; ++c) {
+    const int32_t symbol = static_cast<int32_t>(static_cast<signed char>(*c)) - 97;
+    if (symbol < 0 || static_cast<int64_t>(symbol) >= static_cast<int64_t>(k))
+      value_error(std::string(op) + ": the letter '" + std::string(1, *c) + "' is not one of the " +
+                  std::to_string(k) + " symbols (a, b, ...)");
+  }
+}
+
+// imageSA and traceSA answer nil for a machine that is neither an SA nor an FA.
+const SA* image_machine(const UList& machine) {
+  switch (machine.atom_type()) {
+    case SAA:
+      return &sa_arg(machine);
+    case FAA:
+      return &fa_arg(machine);
+    default:
+      return nullptr;
+  }
+}
+
+void check_product_letters(const DFA& A, const DFA& B) {
+  if (B.numSymbols() < A.numSymbols())
+    value_error(
+        "ProductExplorer: the second automaton lacks letters of the first "
+        "(B.numSymbols() >= A.numSymbols())");
+}
+
+// The start subsets of subset_automaton: a list of lists of states 1..n.
+void check_starts(const UList& starts, uint32_t n) {
+  auto is_list = [](const UList& v) { return v.is_nil() || v.atom_type() == CONS; };
+  if (!is_list(starts)) throw py::type_error("subset_automaton: start subsets must be a list");
+  for (UList rest = starts; !rest.is_nil(); rest = rest.cdr()) {
+    const UList subset = rest.car();
+    if (!is_list(subset))
+      throw py::type_error("subset_automaton: a start subset must be a list of states");
+    for (UList e = subset; !e.is_nil(); e = e.cdr()) {
+      const UList state = e.car();
+      need_class(state, INT);
+      if (state.ivalue() < 1 || static_cast<int64_t>(state.ivalue()) > static_cast<int64_t>(n))
+        value_error("subset_automaton: start state out of range");
+    }
+  }
+}
+
+// The checks of SGroupBuilder on the table of makeSG.
+void check_generator_table(int32_t n, int32_t k, const uvector& table) {
+  const std::string who = "SGroupBuilder: ";
+  if (n < 1) value_error(who + "degree " + std::to_string(n) + " is not positive");
+  if (n > SGroupBuilder::kMaxDegree)
+    value_error(who + "degree " + std::to_string(n) + " is too large");
+  if (k < 0) value_error(who + "number of generators " + std::to_string(k) + " is negative");
+  const size_t needed = static_cast<size_t>(n) * static_cast<size_t>(k);
+  if (table.size() < needed)
+    value_error(who + "table has " + std::to_string(table.size()) + " entries, " +
+                std::to_string(needed) + " needed");
+  for (size_t p = 0; p < needed; ++p)
+    if (table[p] < 0 || table[p] >= n)
+      value_error(who + "table entry " + std::to_string(p) + " is " + std::to_string(table[p]) +
+                  ", not in 0 .. " + std::to_string(n - 1));
+}
+
+// The orbitCA argument list, from one list or from the four items given separately.
+UList orbit_arguments(const py::args& args) {
+  if (args.size() == 1) return to_value(args[0]);
+  if (args.size() == 4) return to_value(py::list(args));
+  throw py::type_error("orbitCA takes the list (ca, configuration, steps, cyclic)");
+}
+
+}  // namespace
+
+void check_orbit(const CA& X, const uvector& config, int32_t steps) {
+  if (steps < 0 || config.empty()) return;  // the empty orbit; the automaton is not read
+  check_ca(X);
+  const uint64_t n = config.size();
+  if ((static_cast<uint64_t>(steps) + 1) * n > kMaxCount)
+    value_error(
+        "orbit_ca: (steps+1)*n = " + std::to_string((static_cast<uint64_t>(steps) + 1) * n) +
+        " cells do not fit in 32 bits");
+  if (steps == 0) return;  // no step is taken, so no cell is read
+  for (int32_t c : config)
+    if (c < 0 || static_cast<int64_t>(c) >= static_cast<int64_t>(X.k))
+      value_error("step_ca: cell value " + std::to_string(c) + " outside 0 .. " +
+                  std::to_string(X.k - 1) + " (0 <= c && c < states)");
+}
+
+void register_ops(py::module_& m) {
+  // ---- Cellular automata ----
+  m.def(
+      "composeCA",
+      [](py::object a, py::object b) {
+        UList A = to_value(a), B = to_value(b);
+        const CA& x = ca_arg(A);
+        const CA& y = ca_arg(B);
+        if (x.k != y.k) value_error("compose_ca: the automata have different numbers of states");
+        check_ca(x);
+        check_ca(y);
+        const uint64_t TW = bounded_power(x.k, static_cast<uint64_t>(x.width) + y.width - 1);
+        if (TW == 0 || TW > kMaxCount)
+          value_error("compose_ca: the table of the composition does not fit in 32 bits");
+        return to_python(composeCA(A, B));
+      },
+      py::arg("a"), py::arg("b"), "New CA applying a, then b.");
+  m.def(
+      "balancedCA",
+      [](py::object ca, py::object blocks) {
+        UList X = to_value(ca), M = to_value(blocks);
+        need_optional_int(M);
+        const CA& x = ca_arg(X);
+        check_ca(x);
+        const int32_t m = M.is_nil() ? 1 : M.ivalue();
+        if (m < 0 || (m != 0 && bounded_power(x.k, static_cast<uint64_t>(m) + x.width - 1) == 0))
+          value_error("balanced_ca: k^(m+width-1) does not fit in 32 bits");
+        return to_python(balancedCA(X, M));
+      },
+      py::arg("ca"), py::arg("m") = py::none(),
+      "1 when every block of m cells (default 1) has the same number of preimages, else 0.");
+  m.def(
+      "classifyCA",
+      [](py::object ca) {
+        UList X = to_value(ca);
+        const CA& x = ca_arg(X);
+        check_ca(x);
+        if (balanced_ca(x, 1) == 1) {
+          uint64_t c = 1;
+          for (uint32_t i = 1; i < x.width; ++i) c *= x.k;
+          check_pair_count(c, "pair_automaton");
+        }
+        return to_python(classifyCA(X));
+      },
+      py::arg("ca"),
+      "0 not onto; 1, 2 onto and not one-to-one (1: two configurations with one image agree "
+      "on a half-line); 3 one-to-one.");
+  m.def(
+      "orbitCA",
+      [](py::args args) {
+        UList list = orbit_arguments(args);
+        UList first = element(list, 0);
+        const CA& X = ca_arg(first);
+        const uvector config = ints_of(element(list, 1));
+        UList steps = element(list, 2), cyclic = element(list, 3);
+        need_class(steps, INT);
+        need_class(cyclic, INT);
+        check_orbit(X, config, steps.ivalue());
+        return to_python(orbitCA(list));
+      },
+      "orbitCA([ca, configuration, steps, cyclic]): IntArr of the (steps+1)*n cells, "
+      "time-major.");
+  m.def(
+      "deBruijnCA",
+      [](py::object ca) {
+        UList X = to_value(ca);
+        check_ca(ca_arg(X));
+        return to_python(deBruijnCA(X));
+      },
+      py::arg("ca"), "New SA: the de Bruijn semiautomaton.");
+  m.def(
+      "maxSubsetCA",
+      [](py::object ca, py::object nolabels) {
+        UList X = to_value(ca), flag = to_value(nolabels);
+        need_optional_int(flag);
+        check_ca(ca_arg(X));
+        return to_python(maxSubsetCA(X, flag));
+      },
+      py::arg("ca"), py::arg("nolabels") = py::none(),
+      "[largest-subset automaton of the reversed de Bruijn SA, the same of the de Bruijn SA].");
+
+  // ---- Semiautomata and automata ----
+  m.def(
+      "imageSA",
+      [](py::object machine, py::object states, py::object word) -> py::object {
+        UList M = to_value(machine), S = to_value(states), W = to_value(word);
+        const SA* held = image_machine(M);
+        if (held == nullptr) return py::none();
+        check_start_states(S, held->_n, "imageSA");
+        check_word(W, held->_k, "imageSA");
+        return to_python(imageSA(M, S, W));
+      },
+      py::arg("machine"), py::arg("states"), py::arg("word"),
+      "The states (ascending) reached from `states` (an int or a list) by reading `word`.");
+  m.def(
+      "traceSA",
+      [](py::object machine, py::object states, py::object word) -> py::object {
+        UList M = to_value(machine), S = to_value(states), W = to_value(word);
+        const SA* held = image_machine(M);
+        if (held == nullptr) return py::none();
+        check_start_states(S, held->_n, "traceSA");
+        check_word(W, held->_k, "traceSA");
+        return to_python(traceSA(M, S, W));
+      },
+      py::arg("machine"), py::arg("states"), py::arg("word"),
+      "The state sets along `word`: `states` itself, then the set after each letter.");
+  m.def(
+      "faSA",
+      [](py::object sa) {
+        UList M = to_value(sa);
+        sa_arg(M);
+        return to_python(faSA(M));
+      },
+      py::arg("sa"), "New FA: every state initial and final.");
+  m.def(
+      "graphFSM",
+      [](py::object machine) {
+        UList M = to_value(machine);
+        check_machine(M);
+        return to_python(graphFSM(M));
+      },
+      py::arg("machine"), "New Graph of the transitions of an SA, FA or DFA.");
+  m.def(
+      "reverseSA",
+      [](py::object sa) {
+        UList M = to_value(sa);
+        sa_arg(M);
+        return to_python(reverseSA(M));
+      },
+      py::arg("sa"));
+  m.def(
+      "reverseFA",
+      [](py::object fa) {
+        UList M = to_value(fa);
+        fa_arg(M);
+        return to_python(reverseFA(M));
+      },
+      py::arg("fa"));
+  m.def(
+      "productDFA",
+      [](py::object a, py::object b, py::object options) {
+        UList A = to_value(a), B = to_value(b), O = to_value(options);
+        if (O.atom_type() == CONS) {
+          if (list_length(O) == 2) {
+            need_class(O.car(), INT);
+            need_class(O.cdr().car(), INT);
+          }
+        } else {
+          need_optional_int(O);
+        }
+        const DFA& x = dfa_arg(A);
+        const DFA& y = dfa_arg(B);
+        check_product_letters(x, y);
+        return to_python(productDFA(A, B, O));
+      },
+      py::arg("a"), py::arg("b"), py::arg("options") = py::none(),
+      "Product DFA; options None (intersection), an int (intersect flag) or [intersect, "
+      "nolabels].");
+  m.def(
+      "quotientDFA",
+      [](py::object a, py::object b, py::object unused) {
+        UList A = to_value(a), B = to_value(b), U = to_value(unused);
+        need_optional_int(U);
+        const DFA& x = dfa_arg(A);
+        const DFA& y = dfa_arg(B);
+        check_product_letters(x, y);
+        return to_python(quotientDFA(A, B, U));
+      },
+      py::arg("a"), py::arg("b"), py::arg("unused") = py::none(),
+      "New FA for the words v with u v accepted by b for some u accepted by a.");
+  m.def(
+      "pairSA",
+      [](py::object sa) {
+        UList M = to_value(sa);
+        check_pair_count(sa_arg(M)._n, "pair_automaton");
+        return to_python(pairSA(M));
+      },
+      py::arg("sa"));
+  m.def(
+      "productSA",
+      [](py::object a, py::object b) {
+        UList A = to_value(a), B = to_value(b);
+        const SA& x = sa_arg(A);
+        const SA& y = sa_arg(B);
+        if (static_cast<uint64_t>(x._n) * y._n > kMaxCount) value_error("product: too many states");
+        return to_python(productSA(A, B));
+      },
+      py::arg("a"), py::arg("b"));
+  m.def(
+      "subsetSA",
+      [](py::object sa, py::object starts, py::object nolabels) {
+        UList M = to_value(sa), S = to_value(starts), flag = to_value(nolabels);
+        need_optional_int(flag);
+        check_starts(S, sa_arg(M)._n);
+        return to_python(subsetSA(M, S, flag));
+      },
+      py::arg("sa"), py::arg("starts"), py::arg("nolabels") = py::none(),
+      "New SA: the subset automaton from the start subsets (lists of states 1..n).");
+  m.def(
+      "dfaFSM",
+      [](py::object machine, py::object nolabels) {
+        UList M = to_value(machine), flag = to_value(nolabels);
+        need_optional_int(flag);
+        check_machine(M);
+        return to_python(dfaFSM(M, flag));
+      },
+      py::arg("machine"), py::arg("nolabels") = py::none());
+  m.def(
+      "subsetCountFSM",
+      [](py::object machine) {
+        UList M = to_value(machine);
+        check_machine(M);
+        return to_python(subsetCountFSM(M));
+      },
+      py::arg("machine"));
+  m.def(
+      "labelsFSM", [](py::object machine) { return to_python(labelsFSM(to_value(machine))); },
+      py::arg("machine"));
+  m.def(
+      "minimizeFSM",
+      [](py::object machine, py::object nolabels) {
+        UList M = to_value(machine), flag = to_value(nolabels);
+        need_optional_int(flag);
+        check_machine(M);
+        return to_python(minimizeFSM(M, flag));
+      },
+      py::arg("machine"), py::arg("nolabels") = py::none(),
+      "New minimal DFA of a DFA, FA or SA (determinized first).");
+  m.def(
+      "accessibleFSM",
+      [](py::object machine, py::object nolabels) {
+        UList M = to_value(machine), flag = to_value(nolabels);
+        need_optional_int(flag);
+        check_machine(M);
+        return to_python(accessibleFSM(M, flag));
+      },
+      py::arg("machine"), py::arg("nolabels") = py::none());
+  m.def(
+      "wordsDFA",
+      [](py::object dfa, py::object length) {
+        UList D = to_value(dfa), L = to_value(length);
+        dfa_arg(D);
+        need_class(L, INT);
+        return to_python(wordsDFA(D, L));
+      },
+      py::arg("dfa"), py::arg("length"),
+      "Accepted words of one length, or with a negative length of every length up to it.");
+  m.def(
+      "removeEpsFA",
+      [](py::object fa) {
+        UList M = to_value(fa);
+        fa_arg(M);
+        return to_python(removeEpsFA(M));
+      },
+      py::arg("fa"));
+  m.def(
+      "removeEpsSA",
+      [](py::object args) {
+        UList list = to_value(args);
+        // An SA given by itself stands for the one-element argument list.
+        if (list.atom_type() == SAA) list = cons(list, UList());
+        sa_arg(list.car());
+        return to_python(removeEpsSA(list));
+      },
+      py::arg("args"), "New epsilon-free SA of the SA (or of the first element of a list).");
+  m.def(
+      "fischerSA",
+      [](py::object sa) {
+        UList M = to_value(sa);
+        sa_arg(M);
+        return to_python(fischerSA(M));
+      },
+      py::arg("sa"), "[[subset, minimal, result sizes], Fischer automaton].");
+  m.def(
+      "synchronizeSA",
+      [](py::object sa) {
+        UList M = to_value(sa);
+        const SA& x = sa_arg(M);
+        if (x._n == 0)
+          value_error(
+              "synchronize_fischer: a machine without states has no synchronizing word "
+              "(S.size()==1)");
+        if (x._k <= 31) check_pair_count(x._n, "sync_pair_automaton");
+        return to_python(synchronizeSA(M));
+      },
+      py::arg("sa"), "[word, state], or None when the machine is not synchronizing.");
+  m.def(
+      "tableDFA",
+      [](py::object dfa) {
+        UList D = to_value(dfa);
+        dfa_arg(D);
+        return to_python(tableDFA(D));
+      },
+      py::arg("dfa"), "[n, k, then the n*k targets, letter-major, counted from 0].");
+
+  // ---- Semigroups ----
+  m.def(
+      "makeSG",
+      [](py::object generators, py::object level) {
+        UList S = to_value(generators), L = to_value(level);
+        need_optional_int(L);
+        UList n = element(S, 0), k = element(S, 1);
+        need_class(n, INT);
+        need_class(k, INT);
+        const uvector table = ints_of(S.cdr().cdr());
+        check_generator_table(n.ivalue(), k.ivalue(), table);
+        return to_python(makeSG(S, L));
+      },
+      py::arg("generators"), py::arg("level") = py::none(),
+      "New SGroup of [n, k, then the n*k generator images counted from 0]; level 0, 1 "
+      "(default) or 2.");
+  m.def(
+      "equationsSG",
+      [](py::object sg) {
+        UList S = to_value(sg);
+        sg_arg(S);
+        return to_python(equationsSG(S));
+      },
+      py::arg("sg"));
+  m.def(
+      "namesSG",
+      [](py::object sg) {
+        UList S = to_value(sg);
+        sg_arg(S);
+        return to_python(namesSG(S));
+      },
+      py::arg("sg"));
+  m.def(
+      "dClassListSG",
+      [](py::object sg) {
+        UList S = to_value(sg);
+        sg_arg(S);
+        return to_python(dClassListSG(S));
+      },
+      py::arg("sg"), "[[[kdim, idim, hdim], images...], ...]; None below level 2.");
+  m.def(
+      "aperiodicSG",
+      [](py::object sg) {
+        UList S = to_value(sg);
+        sg_arg(S);
+        return to_python(aperiodicSG(S));
+      },
+      py::arg("sg"));
+  using Printer = UList (*)(UList);
+  const std::pair<const char*, Printer> printers[] = {{"printElementsSG", &printElementsSG},
+                                                      {"printNamesSG", &printNamesSG},
+                                                      {"printEquationsSG", &printEquationsSG},
+                                                      {"printDClassesSG", &printDClassesSG}};
+  for (const auto& [name, printer] : printers) {
+    m.def(
+        name,
+        [printer = printer](py::object sg) {
+          UList S = to_value(sg);
+          sg_arg(S);
+          print_through_python([&] { printer(S); });
+        },
+        py::arg("sg"));
+  }
+
+  // ---- Graphs and general ----
+  m.def(
+      "sccGraph",
+      [](py::object graph, py::object flag) {
+        UList G = to_value(graph), F = to_value(flag);
+        need_optional_int(F);
+        graph_arg(G);
+        return to_python(sccGraph(G, F));
+      },
+      py::arg("graph"), py::arg("flag") = py::none(),
+      "The strongly connected components (vertices from 1); flag 1: only those with a cycle.");
+  m.def(
+      "longestPathGraph",
+      [](py::object graph) {
+        UList G = to_value(graph);
+        graph_arg(G);
+        return to_python(longestPathGraph(G));
+      },
+      py::arg("graph"));
+  m.def(
+      "sizeOf", [](py::object x) { return to_python(sizeOf(to_value(x))); }, py::arg("x"),
+      "An int's value, a text's length, a machine's states, a semigroup's size, ...");
+}
+
+}  // namespace symdyn::python

@@ -1,0 +1,520 @@
+// The Python classes of the library values: constructors from Python data (states, symbols and
+// points counted from 1, as in the file form), read-only properties, the printed form as str(),
+// and == as the value model's `equal`.
+#include "values.h"
+
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "binding.h"
+#include "function.h"
+
+namespace symdyn::python {
+
+namespace {
+
+constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
+
+std::string printed(const UList& v) {
+  std::ostringstream os;
+  os << v;
+  return os.str();
+}
+
+// A Python int in lo .. hi; TypeError for a non-int, ValueError outside the range.
+int64_t int_in(py::handle h, int64_t lo, int64_t hi, const std::string& what) {
+  if (!PyIndex_Check(h.ptr()) || PyUnicode_Check(h.ptr()))
+    throw py::type_error(what + " must be an int");
+  py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(h.ptr()));
+  if (!index) throw py::error_already_set();
+  int overflow = 0;
+  const long long v = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+  if (overflow != 0 || v < lo || v > hi)
+    value_error(what + " " + std::string(py::str(index)) + " is not in " + std::to_string(lo) +
+                " .. " + std::to_string(hi));
+  return v;
+}
+
+std::vector<py::object> items_of(py::handle h, const std::string& what) {
+  if (PyUnicode_Check(h.ptr()) || !py::isinstance<py::iterable>(h))
+    throw py::type_error(what + " must be a sequence");
+  std::vector<py::object> items;
+  for (py::handle item : py::reinterpret_borrow<py::iterable>(h))
+    items.push_back(py::reinterpret_borrow<py::object>(item));
+  return items;
+}
+
+std::vector<Transition> transitions_of(py::handle h, int64_t n, int64_t k) {
+  std::vector<Transition> out;
+  for (const py::object& item : items_of(h, "transitions")) {
+    std::vector<py::object> t = items_of(item, "a transition");
+    if (t.size() != 3) value_error("a transition is a triple (source, symbol, target)");
+    const int64_t p = int_in(t[0], 1, n, "the source state");
+    const int64_t s = int_in(t[1], 0, k, "the symbol");
+    const int64_t q = int_in(t[2], 1, n, "the target state");
+    out.push_back(
+        {static_cast<int32_t>(p - 1), static_cast<int32_t>(s - 1), static_cast<int32_t>(q - 1)});
+  }
+  return out;
+}
+
+IntSet states_of(py::handle h, int64_t n, const std::string& what) {
+  IntSet set(static_cast<int32_t>(n));
+  for (const py::object& item : items_of(h, what))
+    set.insert(static_cast<int32_t>(int_in(item, 1, n, what) - 1));
+  return set;
+}
+
+UList labels_of(py::handle h, int64_t n) {
+  if (h.is_none()) return UList();
+  if (static_cast<int64_t>(items_of(h, "labels").size()) != n)
+    value_error("labels: one label per state is needed (" + std::to_string(n) + ")");
+  return to_value(h);
+}
+
+py::list one_based(const uvector& v) {
+  py::list out;
+  for (int32_t x : v) out.append(x + 1);
+  return out;
+}
+
+py::list transition_list(const std::vector<Transition>& ts) {
+  py::list out;
+  for (const Transition& t : ts)
+    out.append(py::make_tuple(t.source + 1, t.symbol + 1, t.target + 1));
+  return out;
+}
+
+py::tuple flags_of(const FSMachine& M) {
+  const MachineFlags f = M.flags();
+  return py::make_tuple(f.epsFree, f.accessible, f.deterministic, f.minimal);
+}
+
+// Hash consistent with `equal`: DFAs compare by content, every other value by identity.
+py::int_ hash_of(const Value& self) {
+  if (self.v.atom_type() != DFAA)
+    return py::int_(py::hash(py::int_(reinterpret_cast<uintptr_t>(self.v.get()))));
+  const DFA& D = dfa_value(self.v);
+  std::vector<int32_t> finals(D.finst.begin(), D.finst.end());
+  std::sort(finals.begin(), finals.end());
+  py::tuple key = py::make_tuple(D._n, D._k, D.initial, py::tuple(py::cast(D.trmat)),
+                                 py::tuple(py::cast(finals)));
+  return py::int_(py::hash(key));
+}
+
+}  // namespace
+
+void register_values(py::module_& m) {
+  py::class_<Value>(m, "Value", "Base of the Python classes of the library values.")
+      .def("__str__", [](const Value& self) { return printed(self.v); })
+      .def(
+          "__eq__",
+          [](const Value& self, py::object other) -> py::object {
+            UList o;
+            try {
+              o = to_value(other);
+            } catch (py::error_already_set&) {
+              return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            } catch (py::builtin_exception&) {
+              return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            }
+            return py::bool_(equal(self.v, o));
+          },
+          py::is_operator())
+      .def("__hash__", &hash_of)
+      .def_property_readonly(
+          "atom_type", [](const Value& self) { return self.v.atom_type(); },
+          "The value's type tag (7 for SA, 9 for DFA, ...).")
+      .def(
+          "copy", [](const Value& self) { return to_python(self.v.copy()); },
+          "A deep copy (a new value; only DFAs compare equal to their copies).");
+
+  py::class_<CAValue, Value>(m, "CA", "A cellular automaton: rule number, width, states.")
+      .def(py::init([](py::object rule, py::object width, py::object k) {
+             CA ca(static_cast<uint32_t>(int_in(width, 0, kMaxCount, "width")),
+                   static_cast<uint32_t>(int_in(k, 0, kMaxCount, "k")), mpz_from_int(rule));
+             check_ca(ca);
+             return CAValue(UList(new CAAtom(ca)));
+           }),
+           py::arg("rule"), py::arg("width") = 3, py::arg("k") = 2,
+           "CA(rule, width=3, k=2); CA(110) is the elementary rule 110.")
+      .def("__repr__", [](const CAValue& self) { return printed(self.v); })
+      .def_property_readonly(
+          "rule",
+          [](const CAValue& self) { return int_from_mpz(ca_value(self.v).rule.get_mpz_t()); })
+      .def_property_readonly("width", [](const CAValue& self) { return ca_value(self.v).width; })
+      .def_property_readonly("k", [](const CAValue& self) { return ca_value(self.v).k; })
+      .def_property_readonly(
+          "table",
+          [](const CAValue& self) {
+            const CA& ca = ca_value(self.v);
+            check_ca(ca);
+            uvector t;
+            rule_table(ca, t);
+            return py::list(py::cast(t));
+          },
+          "The local rule table: entry d is the new state of a window of value d.");
+
+  py::class_<SAValue, Value>(m, "SA", "A semiautomaton.")
+      .def(py::init([](py::object n, py::object k, py::object transitions, py::object labels) {
+             const int64_t states = int_in(n, 0, kMaxCount, "the number of states");
+             const int64_t symbols = int_in(k, 0, kMaxCount, "the number of symbols");
+             std::vector<Transition> ts = transitions_of(transitions, states, symbols);
+             SA M(static_cast<uint32_t>(states), static_cast<uint32_t>(symbols), ts);
+             M.labels = labels_of(labels, states);
+             return SAValue(UList(new SAAtom(M)));
+           }),
+           py::arg("n"), py::arg("k"), py::arg("transitions") = py::tuple(),
+           py::arg("labels") = py::none(),
+           "SA(n, k, transitions): triples (p, s, q) of states 1..n and symbols 1..k, 0 for the "
+           "empty word.")
+      .def("__repr__", [](const SAValue& self) { return printed(self.v); })
+      .def_property_readonly("num_states", [](const SAValue& self) { return sa_value(self.v)._n; })
+      .def_property_readonly("num_symbols", [](const SAValue& self) { return sa_value(self.v)._k; })
+      .def_property_readonly(
+          "transitions",
+          [](const SAValue& self) { return transition_list(sa_value(self.v).transitions); })
+      .def_property_readonly("labels",
+                             [](const SAValue& self) { return to_python(sa_value(self.v).labels); })
+      .def_property_readonly(
+          "flags", [](const SAValue& self) { return flags_of(sa_value(self.v)); },
+          "(epsFree, accessible, deterministic, minimal): 0 no, 1 yes, 2 unknown.");
+
+  py::class_<FAValue, Value>(m, "FA",
+                             "A finite automaton: a semiautomaton with initial and final states.")
+      .def(py::init([](py::object n, py::object k, py::object transitions, py::object initials,
+                       py::object finals, py::object labels) {
+             const int64_t states = int_in(n, 0, kMaxCount, "the number of states");
+             const int64_t symbols = int_in(k, 0, kMaxCount, "the number of symbols");
+             std::vector<Transition> ts = transitions_of(transitions, states, symbols);
+             IntSet init = states_of(initials, states, "an initial state");
+             IntSet fin = states_of(finals, states, "a final state");
+             FA M(static_cast<uint32_t>(states), static_cast<uint32_t>(symbols), ts, init, fin);
+             M.labels = labels_of(labels, states);
+             return FAValue(UList(new FAAtom(M)));
+           }),
+           py::arg("n"), py::arg("k"), py::arg("transitions") = py::tuple(),
+           py::arg("initials") = py::tuple(), py::arg("finals") = py::tuple(),
+           py::arg("labels") = py::none())
+      .def("__repr__", [](const FAValue& self) { return printed(self.v); })
+      .def_property_readonly("num_states", [](const FAValue& self) { return fa_value(self.v)._n; })
+      .def_property_readonly("num_symbols", [](const FAValue& self) { return fa_value(self.v)._k; })
+      .def_property_readonly(
+          "transitions",
+          [](const FAValue& self) { return transition_list(fa_value(self.v).transitions); })
+      .def_property_readonly(
+          "initials",
+          [](const FAValue& self) { return one_based(fa_value(self.v).initials.members()); })
+      .def_property_readonly(
+          "finals",
+          [](const FAValue& self) { return one_based(fa_value(self.v).finals.members()); })
+      .def_property_readonly("labels",
+                             [](const FAValue& self) { return to_python(fa_value(self.v).labels); })
+      .def_property_readonly("flags",
+                             [](const FAValue& self) { return flags_of(fa_value(self.v)); });
+
+  py::class_<DFAValue, Value>(m, "DFA", "A complete deterministic finite automaton.")
+      .def(
+          py::init([](py::object n, py::object k, py::object table, py::object initial,
+                      py::object finals, py::object labels) {
+            const int64_t states = int_in(n, 0, kMaxCount, "the number of states");
+            const int64_t symbols = int_in(k, 0, kMaxCount, "the number of symbols");
+            if (states * symbols > kMaxCount)
+              value_error("DFA: n*k = " + std::to_string(states * symbols) +
+                          " matrix entries do not fit in 32 bits");
+            DFA D(static_cast<int>(states), static_cast<int>(symbols));
+            if (!table.is_none()) {
+              std::vector<py::object> rows = items_of(table, "table");
+              uvector flat;
+              const bool as_rows = static_cast<int64_t>(rows.size()) == symbols &&
+                                   (symbols == 0 || !PyIndex_Check(rows[0].ptr()));
+              if (as_rows) {
+                for (const py::object& row : rows) {
+                  std::vector<py::object> targets = items_of(row, "a table row");
+                  if (static_cast<int64_t>(targets.size()) != states)
+                    value_error("DFA: each table row needs one target per state");
+                  for (const py::object& q : targets)
+                    flat.push_back(
+                        static_cast<int32_t>(int_in(q, 1, states, "a target state") - 1));
+                }
+              } else if (static_cast<int64_t>(rows.size()) == states * symbols) {
+                for (const py::object& q : rows)
+                  flat.push_back(static_cast<int32_t>(int_in(q, 1, states, "a target state") - 1));
+              } else {
+                value_error("DFA: the table is k rows of n targets (or n*k targets, letter-major)");
+              }
+              D.trmat = flat;
+            }
+            if (states > 0)
+              D.initial = static_cast<int32_t>(int_in(initial, 1, states, "the initial state") - 1);
+            for (const py::object& f : items_of(finals, "finals"))
+              D.finst.insert(static_cast<int32_t>(int_in(f, 1, states, "a final state") - 1));
+            D.labels = labels_of(labels, states);
+            return DFAValue(UList(new DFAAtom(D)));
+          }),
+          py::arg("n"), py::arg("k"), py::arg("table") = py::none(), py::arg("initial") = 1,
+          py::arg("finals") = py::tuple(), py::arg("labels") = py::none(),
+          "DFA(n, k, table, initial=1, finals=()): table row a lists the targets (1..n) of the "
+          "states 1..n under letter a.")
+      .def("__repr__", [](const DFAValue& self) { return printed(self.v); })
+      .def_property_readonly("num_states",
+                             [](const DFAValue& self) { return dfa_value(self.v)._n; })
+      .def_property_readonly("num_symbols",
+                             [](const DFAValue& self) { return dfa_value(self.v)._k; })
+      .def_property_readonly("initial",
+                             [](const DFAValue& self) -> py::object {
+                               const DFA& D = dfa_value(self.v);
+                               if (D._n == 0) return py::none();
+                               return py::int_(D.initial + 1);
+                             })
+      .def_property_readonly(
+          "finals",
+          [](const DFAValue& self) { return one_based(dfa_value(self.v).finst.members()); })
+      .def_property_readonly(
+          "table",
+          [](const DFAValue& self) {
+            const DFA& D = dfa_value(self.v);
+            py::list rows;
+            for (uint32_t a = 0; a < D._k; ++a) {
+              py::list row;
+              for (uint32_t q = 0; q < D._n; ++q)
+                row.append(D.trmat[static_cast<size_t>(a) * D._n + q] + 1);
+              rows.append(row);
+            }
+            return rows;
+          },
+          "Row a: the targets of the states 1..n under letter a, counted from 1.")
+      .def_property_readonly(
+          "transitions",
+          [](const DFAValue& self) {
+            const DFA& D = dfa_value(self.v);
+            py::list out;
+            for (uint32_t p = 0; p < D._n; ++p)
+              for (uint32_t a = 0; a < D._k; ++a)
+                out.append(py::make_tuple(p + 1, a + 1, D.trans(p, a) + 1));
+            return out;
+          },
+          "The triples (p, a, q), counted from 1, in natural order.")
+      .def_property_readonly(
+          "labels", [](const DFAValue& self) { return to_python(dfa_value(self.v).labels); })
+      .def_property_readonly("flags",
+                             [](const DFAValue& self) { return flags_of(dfa_value(self.v)); });
+
+  py::class_<SGroupValue, Value>(m, "SGroup",
+                                 "A transformation semigroup, every element written out.")
+      .def(py::init([](py::object generators, py::object level, py::object degree) {
+             std::vector<std::vector<py::object>> gens;
+             for (const py::object& g : items_of(generators, "generators"))
+               gens.push_back(items_of(g, "a generator"));
+             int64_t n = 0;
+             if (!degree.is_none())
+               n = int_in(degree, 1, SGroupBuilder::kMaxDegree, "degree");
+             else if (!gens.empty())
+               n = static_cast<int64_t>(gens[0].size());
+             if (n < 1 || n > SGroupBuilder::kMaxDegree)
+               value_error("SGroup: the degree must be in 1 .. " +
+                           std::to_string(SGroupBuilder::kMaxDegree));
+             uvector table;
+             for (const auto& g : gens) {
+               if (static_cast<int64_t>(g.size()) != n)
+                 value_error("SGroup: every generator maps the points 1.." + std::to_string(n));
+               for (const py::object& x : g)
+                 table.push_back(static_cast<int32_t>(int_in(x, 1, n, "an image") - 1));
+             }
+             const int64_t lv = int_in(level, INT32_MIN, INT32_MAX, "level");
+             SGroupBuilder builder(static_cast<int32_t>(n), static_cast<int32_t>(gens.size()),
+                                   table);
+             UList result(new SGAtom());
+             generate(builder, sg_value(result), lv == 0 ? 0 : lv == 1 ? 1 : 2);
+             return SGroupValue(result);
+           }),
+           py::arg("generators"), py::arg("level") = 1, py::arg("degree") = py::none(),
+           "SGroup(generators, level=1): each generator lists the images (1..n) of the points "
+           "1..n; level 0 elements only, 1 also equations, 2 also D-classes.")
+      .def("__repr__", [](const SGroupValue& self) { return printed(self.v); })
+      .def_property_readonly("size", [](const SGroupValue& self) { return sg_value(self.v).size; })
+      .def_property_readonly("degree",
+                             [](const SGroupValue& self) { return sg_value(self.v).degree; })
+      .def_property_readonly(
+          "has_identity", [](const SGroupValue& self) { return sg_value(self.v).hasIdentity != 0; })
+      .def_property_readonly(
+          "num_idempotents",
+          [](const SGroupValue& self) { return sg_value(self.v).numIdempotents; })
+      .def_property_readonly("idempotents_by_rank",
+                             [](const SGroupValue& self) {
+                               return py::list(py::cast(sg_value(self.v).idempotentsByRank));
+                             })
+      .def_property_readonly(
+          "names",
+          [](const SGroupValue& self) { return py::list(py::cast(sg_value(self.v).names)); })
+      .def_property_readonly(
+          "elements",
+          [](const SGroupValue& self) {
+            const SGroup& S = sg_value(self.v);
+            py::list out;
+            for (uint32_t e = 0; e < S.size; ++e) {
+              py::list row;
+              for (uint32_t p = 0; p < S.degree; ++p)
+                row.append(S.elements[static_cast<size_t>(e) * S.degree + p] + 1);
+              out.append(row);
+            }
+            return out;
+          },
+          "Each element as the images (1..n) of the points 1..n, in element order.")
+      .def_property_readonly("equations",
+                             [](const SGroupValue& self) {
+                               py::list out;
+                               for (const Equation& eq : sg_value(self.v).equations)
+                                 out.append(py::make_tuple(eq.first, eq.second));
+                               return out;
+                             })
+      .def_property_readonly(
+          "dclass_shapes",
+          [](const SGroupValue& self) {
+            py::list out;
+            for (const DClassShape& s : sg_value(self.v).dclassShapes)
+              out.append(py::make_tuple(s[0], s[1], s[2]));
+            return out;
+          },
+          "(kdim, idim, hdim) of every regular D-class (level 2 only).");
+
+  py::class_<GraphValue, Value>(m, "Graph", "A directed multigraph.")
+      .def(py::init([](py::object n, py::object edges) {
+             const int64_t vertices = int_in(n, 0, kMaxCount, "the number of vertices");
+             std::vector<std::vector<py::object>> es;
+             for (const py::object& e : items_of(edges, "edges"))
+               es.push_back(items_of(e, "an edge"));
+             bool labelled = false;
+             int64_t nlabels = 0;
+             for (const auto& e : es) {
+               if (e.size() != 2 && e.size() != 3)
+                 value_error("an edge is (u, v) or (u, v, label)");
+               if (e.size() == 3) {
+                 labelled = true;
+                 nlabels = std::max(nlabels, int_in(e[2], 0, kMaxCount - 1, "a label") + 1);
+               }
+             }
+             if (labelled)
+               for (const auto& e : es)
+                 if (e.size() != 3) value_error("Graph: label every edge or none");
+             Graph G(static_cast<int32_t>(vertices), static_cast<int32_t>(nlabels));
+             for (const auto& e : es) {
+               const int64_t u = int_in(e[0], 1, vertices, "a vertex");
+               const int64_t v = int_in(e[1], 1, vertices, "a vertex");
+               G.add_edge(
+                   static_cast<int32_t>(u - 1), static_cast<int32_t>(v - 1),
+                   labelled ? static_cast<int32_t>(int_in(e[2], 0, kMaxCount, "a label")) : 0);
+             }
+             return GraphValue(UList(new GraphAtom(G)));
+           }),
+           py::arg("n"), py::arg("edges") = py::tuple(),
+           "Graph(n, edges): edges (u, v) of vertices 1..n, or (u, v, label) for a labelled graph.")
+      .def("__repr__", [](const GraphValue& self) { return printed(self.v); })
+      .def_property_readonly("num_vertices",
+                             [](const GraphValue& self) { return graph_value(self.v).nvertices; })
+      .def_property_readonly("num_edges",
+                             [](const GraphValue& self) { return graph_value(self.v).nedges; })
+      .def_property_readonly("num_labels",
+                             [](const GraphValue& self) { return graph_value(self.v).nlabels; })
+      .def_property_readonly(
+          "successors",
+          [](const GraphValue& self) {
+            py::list out;
+            for (const uvector& s : graph_value(self.v).succ) out.append(one_based(s));
+            return out;
+          },
+          "The successor list of every vertex, counted from 1, in insertion order.")
+      .def_property_readonly(
+          "edges",
+          [](const GraphValue& self) {
+            const Graph& G = graph_value(self.v);
+            py::list out;
+            for (size_t u = 0; u < G.succ.size(); ++u)
+              for (size_t i = 0; i < G.succ[u].size(); ++i) {
+                if (G.nlabels != 0 && u < G.label.size() && i < G.label[u].size())
+                  out.append(py::make_tuple(u + 1, G.succ[u][i] + 1, G.label[u][i]));
+                else
+                  out.append(py::make_tuple(u + 1, G.succ[u][i] + 1));
+              }
+            return out;
+          },
+          "The edges (u, v), or (u, v, label) when labelled, counted from 1.");
+
+  py::class_<IntArrValue, Value>(m, "IntArr", "An integer array value.")
+      .def(py::init([](py::object values) {
+             std::vector<int32_t> xs;
+             for (const py::object& x : items_of(values, "values"))
+               xs.push_back(static_cast<int32_t>(int_in(x, INT32_MIN, INT32_MAX, "an entry")));
+             return IntArrValue(UList(new IntArrAtom(xs)));
+           }),
+           py::arg("values") = py::tuple())
+      .def("__repr__",
+           [](const IntArrValue& self) {
+             return "IntArr(" + std::string(py::repr(py::cast(intarr_value(self.v)))) + ")";
+           })
+      .def("__len__", [](const IntArrValue& self) { return intarr_value(self.v).size(); })
+      .def("__getitem__",
+           [](const IntArrValue& self, py::object index) -> py::object {
+             const uvector& a = intarr_value(self.v);
+             if (PySlice_Check(index.ptr())) return py::list(py::cast(a))[index];
+             Py_ssize_t i = PyNumber_AsSsize_t(index.ptr(), PyExc_IndexError);
+             if (i == -1 && PyErr_Occurred()) throw py::error_already_set();
+             if (i < 0) i += static_cast<Py_ssize_t>(a.size());
+             if (i < 0 || i >= static_cast<Py_ssize_t>(a.size()))
+               throw py::index_error("IntArr index out of range");
+             return py::int_(a[static_cast<size_t>(i)]);
+           })
+      .def("__iter__",
+           [](const IntArrValue& self) {
+             return py::iter(py::list(py::cast(intarr_value(self.v))));
+           })
+      .def("tolist",
+           [](const IntArrValue& self) { return py::list(py::cast(intarr_value(self.v))); });
+
+  py::class_<FunctionValue, Value>(m, "Function", "A function value (0 to 3 arguments).")
+      .def(py::init([](py::object callable) {
+             if (py::isinstance<Value>(callable) || !PyCallable_Check(callable.ptr()))
+               throw py::type_error("Function needs a Python callable");
+             return FunctionValue(to_value(callable));
+           }),
+           py::arg("callable"), "A function value that calls a Python callable.")
+      .def("__repr__",
+           [](const FunctionValue& self) { return "<Function " + printed(self.v) + ">"; })
+      .def_property_readonly("arity", [](const FunctionValue& self) { return arity_of(self.v); })
+      .def_property_readonly("name",
+                             [](const FunctionValue& self) {
+                               return static_cast<const Function*>(self.v.get())->name;
+                             })
+      .def("__call__", [](const FunctionValue& self, py::args args) {
+        std::vector<UList> xs;
+        for (py::handle a : args) xs.push_back(to_value(a));
+        UList result;
+        switch (xs.size()) {
+          case 0:
+            result = self.v.apply();
+            break;
+          case 1:
+            result = self.v.apply(xs[0]);
+            break;
+          case 2:
+            result = self.v.apply(xs[0], xs[1]);
+            break;
+          case 3:
+            result = self.v.apply(xs[0], xs[1], xs[2]);
+            break;
+          default:
+            throw py::type_error("a function value takes at most 3 arguments");
+        }
+        rethrow_callback_error();
+        return to_python(result);
+      });
+}
+
+}  // namespace symdyn::python

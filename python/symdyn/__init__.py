@@ -1,0 +1,42 @@
+"""symdyn: cellular automata, finite automata, transformation semigroups and graphs.
+
+The library's values appear as Python objects: None is nil, ints are ints (big integers
+included), str is text, lists are lists, and every library value has its class (CA, SA, FA,
+DFA, SGroup, Graph, IntArr, Function) whose str() is the printed form. The operations keep
+the library's names (classifyCA, minimizeFSM, makeSG, ...). States, symbols and points count
+from 1 in everything Python gives and gets, as in the file form. A bad argument raises
+TypeError or ValueError; no call ends the interpreter.
+
+The switch `symdyn.report_time` (off by default) makes the process write "*** time: " and
+the processor seconds on standard error when it exits.
+"""
+
+import sys as _sys
+import types as _types
+
+from . import _symdyn
+from ._dot import _repr_svg_, to_dot
+from ._symdyn import *  # noqa: F401,F403  (the operations under the library's names)
+from ._symdyn import CA, DFA, FA, SA, Function, Graph, IntArr, SGroup, Value  # noqa: F401
+
+for _cls in (SA, FA, DFA, Graph):
+    _cls.to_dot = to_dot
+    _cls._repr_svg_ = _repr_svg_
+del _cls
+
+__all__ = [name for name in dir(_symdyn) if not name.startswith("_")]
+
+
+class _SymdynModule(_types.ModuleType):
+    """Gives the package the attribute `report_time`, read and set like a variable."""
+
+    @property
+    def report_time(self):
+        return _symdyn._get_report_time()
+
+    @report_time.setter
+    def report_time(self, on):
+        _symdyn._set_report_time(bool(on))
+
+
+_sys.modules[__name__].__class__ = _SymdynModule

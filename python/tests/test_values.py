@@ -1,0 +1,114 @@
+"""The Python classes of the values: printed forms, properties, equality, drawings, time switch."""
+
+import os
+import subprocess
+import sys
+
+import pytest
+
+import symdyn as s
+from symdyn import CA, DFA, FA, SA, Graph
+from conftest import identity
+
+
+@pytest.mark.parametrize(
+    "value, text",
+    [
+        (SA(2, 1, [(1, 1, 1), (1, 1, 2), (2, 0, 1)]), "SA[ 2, 1, ((1,1,1), (1,1,2), (2,0,1))]"),
+        (FA(2, 1, [(1, 1, 1), (1, 1, 2), (2, 0, 1)], [1], [2]),
+         "FA[ 2, 1, ((1,1,1), (1,1,2), (2,0,1)), (1), (2)]"),
+        (DFA(2, 2, [[2, 1], [1, 2]], 1, [2]), "DFA[ 2, 2, ((2, 1), (1, 2)), 1, (2)]"),
+        (CA(110), "CA[ 110, 3, 2]"),
+        (SA(0, 0), "SA[ 0, 0, ()]"),
+        (Graph(3, [(1, 2), (1, 3), (2, 3)]), "Graph[3, 3, 4, ((2, 3), (3), ())]"),
+        (s.IntArr([1, 2]), "1  2  "),
+        (s.IntArr(), ""),
+    ],
+)
+def test_str_is_the_printed_form(value, text):
+    assert str(value) == text
+
+
+def test_properties():
+    fa = FA(3, 2, [(1, 1, 2), (2, 0, 3)], [2, 1, 2], [3], labels=["x", None, [1]])
+    assert (fa.num_states, fa.num_symbols) == (3, 2)
+    assert fa.transitions == [(1, 1, 2), (2, 0, 3)]
+    assert fa.initials == [2, 1] and fa.finals == [3]
+    assert fa.labels == ["x", None, [1]] and fa.flags == (0, 2, 2, 2)
+    d = DFA(2, 2, [1, 2, 2, 1], 2, [1])  # flat, letter-major
+    assert d.table == [[1, 2], [2, 1]] and d.initial == 2 and d.finals == [1]
+    assert d.transitions == [(1, 1, 1), (1, 2, 2), (2, 1, 2), (2, 2, 1)]
+    assert DFA(0, 3).initial is None
+    ca = CA(2**70, 4, 2)
+    assert (ca.rule, ca.width, ca.k) == (2**70, 4, 2) and len(ca.table) == 16
+    g = Graph(3, [(1, 2, 1), (1, 3, 0), (1, 2, 0)])
+    assert g.successors == [[2, 3, 2], [], []] and g.num_labels == 2
+    assert g.edges == [(1, 2, 1), (1, 3, 0), (1, 2, 0)] and g.num_edges == 3
+    arr = s.IntArr([5, -6, 7])
+    assert len(arr) == 3 and arr[1] == -6 and list(arr) == arr.tolist() == [5, -6, 7]
+    assert arr[-1] == 7 and arr[1:] == [-6, 7]
+    with pytest.raises(IndexError):
+        arr[3]
+
+
+def test_equality_is_the_value_models():
+    d = DFA(2, 2, [[2, 1], [1, 2]], 1, [2])
+    assert d == DFA(2, 2, [[2, 1], [1, 2]], 1, [2], labels=[1, 2])  # labels do not count
+    assert d != DFA(2, 2, [[2, 1], [1, 2]], 2, [2])
+    assert d == d.copy() and hash(d) == hash(d.copy())
+    sa = SA(1, 1)
+    assert sa == sa and sa == identity(sa) and hash(sa) == hash(identity(sa))
+    assert sa != SA(1, 1) and sa != sa.copy()  # distinct machines are never equal
+    assert CA(110) != CA(110)
+    assert sa != 5 and (sa == object()) is False
+
+
+DOT_FA = """digraph {
+  rankdir=LR;
+  node [shape=circle];
+  1;
+  2 [shape=doublecircle];
+  start [shape=point, label=""];
+  start -> 1;
+  1 -> 1 [label="a,b"];
+  1 -> 2 [label="a"];
+  2 -> 1 [label="\u03b5"];
+}
+"""
+
+
+def test_to_dot():
+    fa = FA(2, 2, [(1, 1, 1), (1, 2, 1), (1, 1, 2), (2, 0, 1)], [1], [2])
+    assert fa.to_dot() == DOT_FA
+    dfa = s.minimizeFSM(fa)
+    assert "start -> 1;" in dfa.to_dot() and "doublecircle" in dfa.to_dot()
+    assert "start" not in SA(1, 1, [(1, 1, 1)]).to_dot()
+    g = s.Graph(2, [(1, 2, 1)])
+    assert '1 -> 2 [label="b"];' in g.to_dot()
+    assert "1 -> 2;" in Graph(2, [(1, 2)]).to_dot()
+
+
+def test_repr_svg_uses_dot_when_present(tmp_path, monkeypatch):
+    fa = FA(1, 1, [(1, 1, 1)], [1], [1])
+    monkeypatch.setenv("PATH", str(tmp_path))
+    assert fa._repr_svg_() is None
+    fake = tmp_path / "dot"
+    fake.write_text("#!/bin/sh\necho '<svg>'\nexec /bin/cat\n")
+    fake.chmod(0o755)
+    svg = fa._repr_svg_()
+    assert svg.startswith("<svg>\ndigraph {")
+
+
+@pytest.mark.parametrize("switch, expected", [("", ""), ("symdyn.report_time = True", "*** time: ")])
+def test_report_time(switch, expected):
+    code = f"import symdyn\n{switch}\nassert symdyn.report_time == {bool(switch)}"
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                          env=dict(os.environ), check=True)
+    assert done.stderr.startswith(expected) and (expected or done.stderr == "")
+
+
+def test_function_values_take_at_most_three_arguments():
+    f = s.Function(lambda *xs: len(xs))
+    assert f(1, 2, 3) == 3 and f() == 0
+    with pytest.raises(TypeError):
+        f(1, 2, 3, 4)

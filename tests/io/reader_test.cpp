@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io_fixtures.h"
+#include "ioatom.h"
+#include "values.h"
+
+namespace symdyn {
+namespace {
+
+using io_test::read_text;
+using io_test::show;
+
+TEST(ReadAtom, SemiautomatonTransitionsAndEpsFree) {
+  const UList plain = read_text("SA\n   2   1\n");
+  ASSERT_EQ(plain.atom_type(), SAA);
+  EXPECT_EQ(sa_value(plain).numStates(), 2u);
+  EXPECT_EQ(sa_value(plain).numTransitions(), 0u);
+  EXPECT_EQ(sa_value(plain).epsFree, 1);
+
+  // Line breaks carry no meaning; the symbol 0 is the empty word.
+  const UList eps = read_text("SA 2 1 1 1 1\n1 1\n2   2 0 1");
+  ASSERT_EQ(eps.atom_type(), SAA);
+  const SA& m = sa_value(eps);
+  EXPECT_EQ(m.transitions, (std::vector<Transition>{{0, 0, 0}, {0, 0, 1}, {1, EPSILON, 0}}));
+  EXPECT_EQ(m.flags().epsFree, 0);
+  EXPECT_EQ(m.accessible, 2);
+  EXPECT_EQ(m.deterministic, 2);
+  EXPECT_EQ(m.minimal, 2);
+  EXPECT_TRUE(m.labels.is_nil());
+}
+
+TEST(ReadAtom, TransitionsEndAtTheFirstNonNumber) {
+  // A labels line, a stray word, or a last incomplete triple ends the list silently.
+  const std::vector<std::string> texts = {"SA 2 1 1 1 2 (1, 2)\n", "SA 2 1 1 1 2 x 2 1 1",
+                                          "SA 2 1 1 1 2 2 1"};
+  for (const std::string& text : texts) {
+    ::testing::internal::CaptureStderr();
+    const UList x = read_text(text);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << text;
+    ASSERT_EQ(x.atom_type(), SAA) << text;
+    EXPECT_EQ(sa_value(x).transitions, (std::vector<Transition>{{0, 0, 1}})) << text;
+  }
+}
+
+TEST(ReadAtom, FiniteAutomatonStateListsKeepFirstInsertionOrder) {
+  const UList x = read_text("FA\n 3 2\n 3 1\n 3 1 3\n 2\n 1 2 3\n 3 0 1\n");
+  ASSERT_EQ(x.atom_type(), FAA);
+  const FA& m = fa_value(x);
+  EXPECT_EQ(m.initials.members(), (uvector{2, 0}));
+  EXPECT_EQ(m.finals.members(), (uvector{1}));
+  EXPECT_EQ(m.initials.capacity(), 3);
+  EXPECT_EQ(m.transitions, (std::vector<Transition>{{0, 1, 2}, {2, EPSILON, 0}}));
+  EXPECT_EQ(m.epsFree, 0);
+}
+
+TEST(ReadAtom, DfaMatrixIsLetterMajorAndReadingStopsAfterIt) {
+  std::istringstream is("DFA 3 2\n 2 1\n 3\n 2 3 1\n 1 1 3\nCA 3 2 110\n");
+  const UList x = read_atom_raw(is);
+  ASSERT_EQ(x.atom_type(), DFAA);
+  const DFA& d = dfa_value(x);
+  EXPECT_EQ(d.trmat, (uvector{1, 2, 0, 0, 0, 2}));
+  EXPECT_EQ(d.trans(0, 0), 1);
+  EXPECT_EQ(d.trans(2, 1), 2);
+  EXPECT_EQ(d.initial, 1);
+  EXPECT_EQ(d.finst.members(), (uvector{2}));
+  EXPECT_EQ(d.finst.capacity(), 3);
+  EXPECT_EQ(d.flags().epsFree, 2);
+  // The stream stands after the matrix: a second value can follow.
+  const UList ca = read_atom_raw(is);
+  EXPECT_EQ(show(ca), "CA[ 110, 3, 2]");
+}
+
+TEST(ReadAtom, CellularAutomatonRuleOfAnyLength) {
+  const std::string rule = "123456789012345678901234567890123456789012345";
+  const UList x = read_text("CA\n   5   3\n" + rule + "\n");
+  ASSERT_EQ(x.atom_type(), CAA);
+  EXPECT_EQ(ca_value(x), CA(5, 3, mpz_class(rule)));
+  EXPECT_EQ(show(read_text("CA 3 2 -30")), "CA[ -30, 3, 2]");
+}
+
+TEST(ReadAtom, OtherKeywordsAnswerNilQuietly) {
+  const std::vector<std::string> texts = {
+      "",        "   \n",       "sa 2 1 1 1 1",  "SA[ 2, 1, ((1,1,1))]", "SGroup\n   2   2   1\n",
+      "SAA 2 1", "(1, 2, 3)\n", "DFAX 1 1 1 0 1"};
+  for (const std::string& text : texts) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(read_text(text).is_nil()) << text;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << text;
+  }
+}
+
+// Every malformed input answers nil with one error line saying what is wrong.
+TEST(ReadAtom, MalformedInputAnswersNilWithOneErrorLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"SA", "SA: the header does not hold two numbers"},
+      {"DFA 2", "DFA: the header does not hold two numbers"},
+      {"FA two 1", "FA: the header does not hold two numbers"},
+      {"SA -1 2", "SA: negative size in the header"},
+      {"CA 3 -2 110", "CA: negative size in the header"},
+      {"SA 268435457 1", "SA: the header sizes 268435457 and 1 are too large"},
+      {"DFA 65536 65536 1 0", "DFA: the header sizes 65536 and 65536 are too large"},
+      {"SA 99999999999 1", "SA: the header sizes 99999999999 and 1 are too large"},
+      {"FA 2 1", "FA: the counts of initial and final states are missing"},
+      {"FA 2 1 1 x", "FA: the counts of initial and final states are missing"},
+      {"FA 2 1 -1 0", "FA: negative count of initial or final states"},
+      {"FA 2 1 2 0 1", "FA: the initial states stop after 1 of 2 numbers"},
+      {"FA 2 1 1 2147483647 1 2 1", "FA: the final states stop after 2 of 2147483647 numbers"},
+      {"DFA 2 1 1", "DFA: the initial state or the count of final states is missing"},
+      {"DFA 2 1 1 -3", "DFA: negative count of final states"},
+      {"DFA 2 1 3 0 1 1", "DFA: the initial state 3 is not a state"},
+      {"DFA 2 1 0 0 1 1", "DFA: the initial state 0 is not a state"},
+      {"DFA 2 1 1 1 x", "DFA: the final states stop after 0 of 1 numbers"},
+      {"DFA 2 2 1 0 1 2 1", "DFA: the matrix stops after 3 of 4 targets"},
+      // A header that claims two thousand million targets costs nothing when none follow.
+      {"DFA 100000000 20 1 0", "DFA: the matrix stops after 0 of 2000000000 targets"},
+      {"CA 3 2", "CA: the rule number is missing"},
+      {"CA 3 2 12x", "CA: the rule 12x is not a decimal number"},
+      {"CA 3 2 " + std::string(50, '7') + "y",
+       "CA: the rule " + std::string(40, '7') + "... is not a decimal number"},
+  };
+  for (const auto& [text, message] : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(read_text(text).is_nil()) << text;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error: read_atom_raw: " + message + "\n");
+  }
+}
+
+TEST(ReadAtom, EmptyMachinesAreValid) {
+  const UList dfa = read_text("DFA 0 0 1 0");
+  ASSERT_EQ(dfa.atom_type(), DFAA);
+  EXPECT_EQ(dfa_value(dfa), DFA());
+  const UList noLetters = read_text("DFA 2 0 2 1 1");
+  ASSERT_EQ(noLetters.atom_type(), DFAA);
+  EXPECT_TRUE(dfa_value(noLetters).trmat.empty());
+  EXPECT_EQ(dfa_value(noLetters).initial, 1);
+  const UList fa = read_text("FA 0 0 0 0");
+  ASSERT_EQ(fa.atom_type(), FAA);
+  EXPECT_EQ(fa_value(fa).numStates(), 0u);
+}
+
+TEST(ReadAtom, TolerantReaderReportsRangeFaults) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"SA 2 1 1 2 1", "SA: a state or symbol is out of range (0 <= s && s <= k)"},
+      {"SA 2 1 3 1 1", "SA: a state or symbol is out of range (0 < p && p <= n)"},
+      {"FA 2 1 1 0 0", "FA: a state or symbol is out of range (0 < q && q <= n)"},
+      {"DFA 2 1 1 0 1 3", "DFA: a state or symbol is out of range (0 < q && q <= n)"},
+  };
+  for (const auto& [text, message] : cases) {
+    std::istringstream is(text);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(read_atom_tolerant(is).is_nil()) << text;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error: read_atom_raw: " + message + "\n");
+  }
+  std::istringstream good("SA 2 1 1 1 2");
+  EXPECT_EQ(read_atom_tolerant(good).atom_type(), SAA);
+}
+
+TEST(ReadAtomDeathTest, StatesAndSymbolsOutOfRangeStopTheProgram) {
+  const std::string where =
+      "ioatom\\.cpp:[0-9]+: struct UList read_atom_raw\\(class istream &\\): ";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"SA 2 1 1 2 1", "0 <= s && s <= k"}, {"SA 2 1 1 -1 1", "0 <= s && s <= k"},
+      {"SA 2 1 3 1 1", "0 < p && p <= n"},  {"SA 2 1 0 1 1", "0 < p && p <= n"},
+      {"SA 2 1 1 1 3", "0 < q && q <= n"},  {"FA 2 1 1 0 3", "0 < q && q <= n"},
+      {"FA 2 1 0 1 0", "0 < q && q <= n"},  {"FA 2 1 0 0 1 1 3", "0 < q && q <= n"},
+      {"DFA 2 1 1 1 5", "0 < q && q <= n"}, {"DFA 2 1 1 0 1 0", "0 < q && q <= n"},
+  };
+  for (const auto& [text, condition] : cases)
+    EXPECT_DEATH(read_text(text), where + "Assertion `" + condition + "' failed\\.") << text;
+}
+
+class ReadAtomFile : public io_test::ScratchDir {};
+
+TEST_F(ReadAtomFile, ReadsANamedFile) {
+  {
+    std::ofstream out(path("m.sa"));
+    out << "SA\n   2   1\n   1   1   2\n";
+  }
+  const UList x = read_atom(UList(path("m.sa")));
+  ASSERT_EQ(x.atom_type(), SAA);
+  EXPECT_EQ(show(x), "SA[ 2, 1, ((1,1,2))]");
+}
+
+TEST_F(ReadAtomFile, MissingFilesAndDirectoriesCannotBeOpened) {
+  for (const std::string& name : {path("missing.sa"), dir_.string()}) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(read_atom(UList(name)).is_nil());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "read_atom:  cannot open " + name + "\n");
+  }
+}
+
+TEST(ReadAtomDeathTest, ANameThatIsNoTextExits) {
+  EXPECT_EXIT(read_atom(UList(3)), ::testing::ExitedWithCode(1), "^error: svalue: wrong atom\n$");
+}
+
+}  // namespace
+}  // namespace symdyn
