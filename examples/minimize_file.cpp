@@ -5,9 +5,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "diagnostics.h"
-#include "ioatom.h"
-#include "ops.h"
+#include "symdyn.h"
 
 int main(int argc, char** argv) {
   using namespace symdyn;

@@ -50,15 +50,15 @@ UList read_atom_tolerant(std::istream& is);
 /// on stderr and answers nil. A non-text name ends the program ("svalue: wrong atom").
 UList read_atom(UList name);
 
-/// Writes `value` to a file and answers nil. `spec` is the file name as a text value (labels
+/// Writes `value` to a file and answers nil. `target` is the file name as a text value (labels
 /// are then left out) or the list (name flag): with a non-zero int flag the labels are left
 /// out, with 0 they are written. SA, FA, DFA and CA values are written in the file form,
 /// every other value as its printed form and an end of line. The file is truncated, or
 /// created with mode 0664 before the umask. A file that cannot be opened writes
 /// "write_atom:  cannot open " and the name on stderr and nothing else happens; a failed write
-/// is reported with an "error: " line. A bad `spec` ends the program ("svalue: wrong atom" or
+/// is reported with an "error: " line. A bad `target` ends the program ("svalue: wrong atom" or
 /// "ivalue: wrong atom").
-UList write_atom(UList value, UList spec);
+UList write_atom(UList value, UList target);
 
 /// The file form of an SA, FA, DFA or CA value; nothing for other values.
 std::ostream& write_atom_raw(std::ostream& os, const UList& value, bool nolabels);

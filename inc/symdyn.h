@@ -40,3 +40,9 @@
 
 // Transformation semigroups.
 #include "sgroup.h"
+
+// Library values, value files, printed forms and the operations on values.
+#include "ioatom.h"
+#include "ops.h"
+#include "printforms.h"
+#include "values.h"

@@ -172,15 +172,15 @@ std::ostream& write_atom_raw(std::ostream& os, const UList& value, bool nolabels
   }
 }
 
-UList write_atom(UList value, UList spec) {
+UList write_atom(UList value, UList target) {
   std::string name;
   bool nolabels = true;
-  if (spec.atom_type() == STRING) {
-    name = spec.svalue();
+  if (target.atom_type() == STRING) {
+    name = target.svalue();
   } else {
-    name = spec.car().svalue();
-    spec.advance();
-    nolabels = spec.car().ivalue() != 0;
+    name = target.car().svalue();
+    target.advance();
+    nolabels = target.car().ivalue() != 0;
   }
 
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0664);
