@@ -1,0 +1,176 @@
+#include "args.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "diagnostics.h"
+
+namespace symdyn::cli {
+
+void usage_error(const Command& cmd, const std::string& message) {
+  std::cout.flush();
+  std::cerr << "symdyn " << cmd.name << ": " << message << "\n"
+            << "usage: symdyn " << cmd.synopsis << "\n"
+            << "Run 'symdyn " << cmd.name << " --help' for details.\n";
+  std::cerr.flush();
+  std::exit(kExitUsage);
+}
+
+void input_error(const std::string& message) {
+  std::cout.flush();
+  print_error(message);
+  std::exit(kExitInput);
+}
+
+void print_help(const Command& cmd) {
+  std::cout << "usage: symdyn " << cmd.synopsis << "\n\n" << cmd.help;
+  std::cout.flush();
+}
+
+namespace {
+
+const OptionDef* find_option(const std::vector<OptionDef>& known, const std::string& name) {
+  for (const auto& def : known) {
+    if (name == def.name) return &def;
+  }
+  return nullptr;
+}
+
+bool looks_like_option(const std::string& word) {
+  return word.size() > 1 && word[0] == '-';
+}
+
+}  // namespace
+
+ParsedArgs::ParsedArgs(const Command& cmd, const std::vector<OptionDef>& known, int argc,
+                       char** argv)
+    : cmd_(cmd) {
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (options_done || !looks_like_option(word)) {
+      operands_.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      options_done = true;
+      continue;
+    }
+    if (word == "--help" || word == "-h") {
+      print_help(cmd);
+      std::exit(kExitOk);
+    }
+    std::string name = word;
+    std::string value;
+    bool inline_value = false;
+    if (const auto eq = word.find('='); word.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = word.substr(0, eq);
+      value = word.substr(eq + 1);
+      inline_value = true;
+    }
+    const OptionDef* def = find_option(known, name);
+    if (def == nullptr) usage_error(cmd, "unknown option '" + name + "'");
+    if (values_.count(name) != 0) usage_error(cmd, "option '" + name + "' given twice");
+    if (def->takes_value) {
+      if (!inline_value) {
+        if (i + 1 >= argc) usage_error(cmd, "option '" + name + "' needs a value");
+        value = argv[++i];
+      }
+    } else if (inline_value) {
+      usage_error(cmd, "option '" + name + "' takes no value");
+    }
+    values_[name] = value;
+  }
+}
+
+const std::string& ParsedArgs::value(const std::string& name, const std::string& fallback) const {
+  const auto it = values_.find(name);
+  return it == values_.end() ? fallback : it->second;
+}
+
+const std::string& ParsedArgs::required(const std::string& name) const {
+  const auto it = values_.find(name);
+  if (it == values_.end()) usage_error(cmd_, "option '" + name + "' is required");
+  return it->second;
+}
+
+namespace {
+
+bool all_digits(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint64_t parse_number(const ParsedArgs& args, const std::string& what, const std::string& text,
+                      uint64_t lo, uint64_t hi) {
+  const std::string range = " (from " + std::to_string(lo) + " to " + std::to_string(hi) + ")";
+  if (!all_digits(text)) {
+    usage_error(args.command(), what + ": expected a number" + range + ", got '" + text + "'");
+  }
+  uint64_t value = 0;
+  for (char c : text) {
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) {
+      value = UINT64_MAX;
+      break;
+    }
+    value = value * 10 + digit;
+  }
+  if (value < lo || value > hi) {
+    usage_error(args.command(), what + ": " + text + " is out of range" + range);
+  }
+  return value;
+}
+
+mpz_class parse_big_number(const ParsedArgs& args, const std::string& what,
+                           const std::string& text) {
+  if (!all_digits(text)) {
+    usage_error(args.command(), what + ": expected a non-negative number, got '" + text + "'");
+  }
+  return mpz_class(text, 10);
+}
+
+Range parse_range(const ParsedArgs& args, const std::string& what, const std::string& text,
+                  uint64_t lo, uint64_t hi) {
+  const auto dash = text.find('-');
+  Range r{};
+  if (dash == std::string::npos) {
+    r.first = r.last = parse_number(args, what, text, lo, hi);
+  } else {
+    r.first = parse_number(args, what, text.substr(0, dash), lo, hi);
+    r.last = parse_number(args, what, text.substr(dash + 1), lo, hi);
+  }
+  if (r.first > r.last) {
+    usage_error(args.command(), what + ": the range '" + text + "' is empty (A-B needs A <= B)");
+  }
+  return r;
+}
+
+Shard parse_shard(const ParsedArgs& args, const std::string& text) {
+  const auto slash = text.find('/');
+  if (slash == std::string::npos) {
+    usage_error(args.command(), "--shard: expected I/N, got '" + text + "'");
+  }
+  Shard s;
+  s.count = parse_number(args, "--shard", text.substr(slash + 1), 1, UINT32_MAX);
+  s.index = parse_number(args, "--shard", text.substr(0, slash), 0, s.count - 1);
+  return s;
+}
+
+std::string parse_choice(const ParsedArgs& args, const std::string& what, const std::string& text,
+                         const std::vector<std::string>& choices) {
+  std::string list;
+  for (const auto& c : choices) {
+    if (c == text) return c;
+    list += (list.empty() ? "" : "|") + c;
+  }
+  usage_error(args.command(), what + ": expected one of " + list + ", got '" + text + "'");
+}
+
+}  // namespace symdyn::cli

@@ -1,0 +1,107 @@
+#include "image.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "args.h"
+#include "diagnostics.h"
+
+namespace symdyn::cli {
+
+// libpng reports through this callback; it must not return, and leaving through the process
+// exit keeps libpng's longjmp out of C++ frames.
+void png_fail(void* writer, const char* message) {
+  static_cast<BitmapWriter*>(writer)->fail(message);
+}
+
+namespace {
+
+void png_error_callback(png_structp png, png_const_charp message) {
+  png_fail(png_get_error_ptr(png), message);
+}
+
+void png_warning_callback(png_structp, png_const_charp) {}
+
+}  // namespace
+
+BitmapWriter::BitmapWriter(const std::string& path, ImageFormat format, uint32_t width,
+                           uint32_t height)
+    : path_(path), format_(format), width_(width), packed_((width + 7) / 8, 0) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) {
+    const std::string reason = std::strerror(errno);
+    std::fflush(stdout);
+    print_error("cannot open " + path + " for writing: " + reason);
+    std::exit(kExitInput);
+  }
+  if (format_ == ImageFormat::kPbm) {
+    if (std::fprintf(file_, "P4\n%u %u\n", width, height) < 0) fail(std::strerror(errno));
+    return;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, png_error_callback,
+                                            png_warning_callback);
+  if (png == nullptr) fail("cannot start the PNG writer");
+  png_ = png;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) fail("cannot start the PNG writer");
+  info_ = info;
+  png_init_io(png, file_);
+  // One bit per pixel, 0 black and 1 white.
+  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+}
+
+BitmapWriter::~BitmapWriter() {
+  if (png_ != nullptr) {
+    auto png = static_cast<png_structp>(png_);
+    auto info = static_cast<png_infop>(info_);
+    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+  }
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void BitmapWriter::row(const std::vector<uint8_t>& ink) {
+  std::fill(packed_.begin(), packed_.end(), 0);
+  // Pixels from the most significant bit; PBM marks black with 1, the PNG gray scale with 0.
+  for (uint32_t x = 0; x < width_; ++x) {
+    if (ink[x] != 0) packed_[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+  }
+  if (format_ == ImageFormat::kPbm) {
+    if (std::fwrite(packed_.data(), 1, packed_.size(), file_) != packed_.size()) {
+      fail(std::strerror(errno));
+    }
+    return;
+  }
+  for (auto& byte : packed_) byte = static_cast<uint8_t>(~byte);
+  png_write_row(static_cast<png_structp>(png_), packed_.data());
+}
+
+void BitmapWriter::finish() {
+  if (format_ == ImageFormat::kPng) {
+    png_write_end(static_cast<png_structp>(png_), static_cast<png_infop>(info_));
+  }
+  FILE* f = file_;
+  file_ = nullptr;
+  if (std::fflush(f) != 0 || std::ferror(f) != 0) {
+    const std::string reason = std::strerror(errno);
+    std::fclose(f);
+    fail(reason);
+  }
+  if (std::fclose(f) != 0) fail(std::strerror(errno));
+}
+
+void BitmapWriter::fail(const std::string& message) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  std::remove(path_.c_str());
+  std::fflush(stdout);
+  print_error("cannot write " + path_ + ": " + message);
+  std::exit(kExitInput);
+}
+
+}  // namespace symdyn::cli

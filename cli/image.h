@@ -1,0 +1,43 @@
+// Black-and-white images written row by row, so that a space-time diagram of any height
+// needs memory for one row only.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace symdyn::cli {
+
+enum class ImageFormat { kPng, kPbm };
+
+/// Writes a width x height image to `path`, one row at a time. Any failure (the file cannot
+/// be opened or written) removes the partial file and ends the process with an "error: "
+/// line and status 1.
+class BitmapWriter {
+ public:
+  BitmapWriter(const std::string& path, ImageFormat format, uint32_t width, uint32_t height);
+  ~BitmapWriter();
+  BitmapWriter(const BitmapWriter&) = delete;
+  BitmapWriter& operator=(const BitmapWriter&) = delete;
+
+  /// One row: `ink[x]` non-zero paints pixel x black. Exactly `height` rows are written.
+  void row(const std::vector<uint8_t>& ink);
+  /// Completes and closes the file.
+  void finish();
+
+ private:
+  [[noreturn]] void fail(const std::string& message);
+
+  std::string path_;
+  ImageFormat format_;
+  uint32_t width_;
+  FILE* file_ = nullptr;
+  void* png_ = nullptr;   // png_structp
+  void* info_ = nullptr;  // png_infop
+  std::vector<uint8_t> packed_;
+
+  friend void png_fail(void*, const char*);
+};
+
+}  // namespace symdyn::cli

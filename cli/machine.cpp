@@ -1,0 +1,375 @@
+// The automaton subcommands: value files in, value files (or DOT, or a word) out, so that the
+// operations chain in pipelines. "-" stands for stdin or stdout.
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "args.h"
+#include "ca.h"
+#include "commands.h"
+#include "debruijn.h"
+#include "dfa.h"
+#include "fa.h"
+#include "fsm.h"
+#include "ioatom.h"
+#include "ops.h"
+#include "values.h"
+
+// The paragraph on value files that every help text here ends with.
+#define VALUE_FILES_HELP                                                                    \
+  "Value files hold one machine in the library's file form: a keyword (SA, FA, DFA or\n"    \
+  "CA), two header numbers and the body, states and letters counted from 1, the letter 0\n" \
+  "being the empty word. FILE \"-\" reads standard input; OUT \"-\" or no OUT writes\n"     \
+  "standard output, so the commands chain:\n"                                               \
+  "  symdyn determinize nfa.txt | symdyn minimize - | symdyn dot - | dot -Tsvg > min.svg\n"
+
+namespace symdyn::cli {
+
+namespace {
+
+// A de Bruijn graph drawn from a CA file has k^width edges.
+constexpr uint64_t kMaxDotWindows = uint64_t{1} << 16;
+
+std::string display_name(const std::string& path) {
+  return path == "-" ? "standard input" : path;
+}
+
+// One value from a file in the value file form; anything else is an input error.
+UList read_value(const std::string& path) {
+  UList value;
+  if (path == "-") {
+    value = read_atom_tolerant(std::cin);
+  } else {
+    std::ifstream in(path);
+    if (!in) input_error("cannot open " + path + ": " + std::strerror(errno));
+    value = read_atom_tolerant(in);
+    if (in.bad()) input_error("cannot read " + path + ": " + std::strerror(errno));
+  }
+  const int tag = value.atom_type();
+  if (tag != SAA && tag != FAA && tag != DFAA && tag != CAA) {
+    input_error(display_name(path) + ": not a value file (expected SA, FA, DFA or CA)");
+  }
+  return value;
+}
+
+const char* kind_name(int tag) {
+  switch (tag) {
+    case SAA:
+      return "a semiautomaton (SA)";
+    case FAA:
+      return "a finite automaton (FA)";
+    case DFAA:
+      return "a deterministic automaton (DFA)";
+    default:
+      return "a cellular automaton (CA)";
+  }
+}
+
+// The machine of an SA, FA or DFA value as a semiautomaton.
+SA as_sa(const UList& value) {
+  switch (value.atom_type()) {
+    case SAA:
+      return sa_value(value);
+    case FAA:
+      return SA(fa_value(value));
+    default: {
+      SA sa;
+      dfa_to_sa(dfa_value(value), sa, true);
+      return sa;
+    }
+  }
+}
+
+// Writes a machine value in the file form to `path` ("-": stdout).
+void write_value(const UList& value, const std::string& path) {
+  if (path == "-") {
+    write_atom_raw(std::cout, value, true);
+    std::cout.flush();
+    if (!std::cout) input_error("cannot write to standard output");
+    return;
+  }
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) input_error("cannot open " + path + " for writing: " + std::strerror(errno));
+  write_atom_raw(out, value, true);
+  out.close();
+  if (!out) input_error("cannot write " + path + ": " + std::strerror(errno));
+}
+
+// FILE and an optional OUT.
+std::pair<std::string, std::string> in_out(const ParsedArgs& args) {
+  const auto& ops = args.operands();
+  if (ops.empty() || ops.size() > 2) usage_error(args.command(), "expected FILE [OUT]");
+  return {ops[0], ops.size() == 2 ? ops[1] : "-"};
+}
+
+void require_automaton(const Command& self, const UList& value, const std::string& path) {
+  if (value.atom_type() == CAA) {
+    input_error(display_name(path) + " holds " + kind_name(CAA) + "; " + self.name +
+                " needs an SA, FA or DFA");
+  }
+}
+
+// ---- dot ----------------------------------------------------------------------------------
+
+std::string letter(int32_t symbol) {
+  if (symbol == EPSILON) return "&epsilon;";
+  if (symbol >= 0 && symbol < 26) return std::string(1, static_cast<char>('a' + symbol));
+  return std::to_string(symbol + 1);
+}
+
+// Edges of one drawing: parallel edges share one arrow with all their letters.
+class DotEdges {
+ public:
+  void add(int32_t p, int32_t q, const std::string& label) {
+    const auto key = std::make_pair(p, q);
+    for (auto& e : edges_) {
+      if (e.first == key) {
+        e.second += "," + label;
+        return;
+      }
+    }
+    edges_.push_back({key, label});
+  }
+  void write(std::ostream& os, const std::vector<std::string>& names) const {
+    for (const auto& e : edges_) {
+      os << "  " << names[static_cast<std::size_t>(e.first.first)] << " -> "
+         << names[static_cast<std::size_t>(e.first.second)] << " [label=\"" << e.second << "\"];\n";
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::pair<int32_t, int32_t>, std::string>> edges_;
+};
+
+void write_dot(std::ostream& os, const char* graph, const std::vector<std::string>& names,
+               const std::vector<bool>& final_states, const std::vector<int32_t>& initials,
+               const DotEdges& edges) {
+  os << "digraph " << graph << " {\n  rankdir=LR;\n  node [shape=circle];\n";
+  for (std::size_t q = 0; q < names.size(); ++q) {
+    os << "  " << names[q];
+    if (final_states[q]) os << " [shape=doublecircle]";
+    os << ";\n";
+  }
+  if (!initials.empty()) {
+    os << "  start [shape=point];\n";
+    for (int32_t q : initials) os << "  start -> " << names[static_cast<std::size_t>(q)] << ";\n";
+  }
+  edges.write(os, names);
+  os << "}\n";
+}
+
+std::vector<std::string> numbered(uint32_t n) {
+  std::vector<std::string> names;
+  for (uint32_t q = 0; q < n; ++q) names.push_back(std::to_string(q + 1));
+  return names;
+}
+
+int run_dot(const Command& self, int argc, char** argv) {
+  const ParsedArgs args(self, {}, argc, argv);
+  if (args.operands().size() != 1) usage_error(self, "expected one FILE");
+  const std::string& path = args.operands()[0];
+  const UList value = read_value(path);
+  DotEdges edges;
+  std::ostringstream os;
+  switch (value.atom_type()) {
+    case SAA:
+    case FAA: {
+      const SA& m = value.atom_type() == SAA ? sa_value(value) : fa_value(value);
+      for (const Transition& t : m.transitions) edges.add(t.source, t.target, letter(t.symbol));
+      std::vector<bool> finals(m._n, false);
+      std::vector<int32_t> initials;
+      if (value.atom_type() == FAA) {
+        const FA& fa = fa_value(value);
+        for (int32_t q : fa.finals.members()) finals[static_cast<std::size_t>(q)] = true;
+        for (int32_t q : fa.initials.members()) initials.push_back(q);
+      }
+      write_dot(os, value.atom_type() == SAA ? "SA" : "FA", numbered(m._n), finals, initials,
+                edges);
+      break;
+    }
+    case DFAA: {
+      const DFA& d = dfa_value(value);
+      for (uint32_t p = 0; p < d._n; ++p) {
+        for (uint32_t a = 0; a < d._k; ++a) {
+          edges.add(static_cast<int32_t>(p),
+                    d.trans(static_cast<int32_t>(p), static_cast<int32_t>(a)),
+                    letter(static_cast<int32_t>(a)));
+        }
+      }
+      std::vector<bool> finals(d._n, false);
+      for (int32_t q : d.finst.members()) finals[static_cast<std::size_t>(q)] = true;
+      std::vector<int32_t> initials;
+      if (d._n > 0) initials.push_back(d.initial);
+      write_dot(os, "DFA", numbered(d._n), finals, initials, edges);
+      break;
+    }
+    default: {
+      // A cellular automaton is drawn as its de Bruijn graph: vertices are the words of
+      // width-1 cells, each window an edge labelled with the new state it gives.
+      const CA& ca = ca_value(value);
+      uint64_t windows = 1;
+      for (uint32_t i = 0; i < ca.width && windows <= kMaxDotWindows; ++i) windows *= ca.k;
+      if (ca.k < 2 || ca.width < 2 || windows > kMaxDotWindows) {
+        input_error(display_name(path) +
+                    ": only cellular automata with 2 <= k, 2 <= width and k^width <= 65536 "
+                    "windows are drawn");
+      }
+      SA m;
+      debruijn_sa(ca, m);
+      std::vector<std::string> names;
+      for (uint32_t q = 0; q < m._n; ++q) {
+        std::string word;
+        uint32_t rest = q;
+        for (uint32_t i = 0; i + 1 < ca.width; ++i) {
+          const std::string digit = std::to_string(rest % ca.k);
+          word = (ca.k > 10 && i > 0 ? digit + "." : digit) + word;
+          rest /= ca.k;
+        }
+        names.push_back("\"" + word + "\"");
+      }
+      for (const Transition& t : m.transitions) {
+        edges.add(t.source, t.target, std::to_string(t.symbol));
+      }
+      write_dot(os, "CA", names, std::vector<bool>(m._n, false), {}, edges);
+      break;
+    }
+  }
+  std::cout << os.str();
+  std::cout.flush();
+  return kExitOk;
+}
+
+// ---- minimize, determinize, fischer, sync -----------------------------------------------
+
+int run_minimize(const Command& self, int argc, char** argv) {
+  const ParsedArgs args(self, {}, argc, argv);
+  const auto [in, out] = in_out(args);
+  UList value = read_value(in);
+  require_automaton(self, value, in);
+  write_value(minimizeFSM(std::move(value), UList(1)), out);
+  return kExitOk;
+}
+
+int run_determinize(const Command& self, int argc, char** argv) {
+  const ParsedArgs args(self, {}, argc, argv);
+  const auto [in, out] = in_out(args);
+  UList value = read_value(in);
+  require_automaton(self, value, in);
+  // A DFA is already deterministic: it passes through unchanged.
+  write_value(value.atom_type() == DFAA ? value : dfaFSM(std::move(value), UList(1)), out);
+  return kExitOk;
+}
+
+int run_fischer(const Command& self, int argc, char** argv) {
+  const ParsedArgs args(self, {{"--sizes", false}}, argc, argv);
+  const auto [in, out] = in_out(args);
+  const UList value = read_value(in);
+  require_automaton(self, value, in);
+  const UList result = fischerSA(UList(new SAAtom(as_sa(value))));
+  const UList sizes = result.car();
+  if (args.has("--sizes")) {
+    std::cerr << "fischer: subset automaton " << sizes.car().ivalue() << " states, minimal "
+              << sizes.cdr().car().ivalue() << ", Fischer automaton "
+              << sizes.cdr().cdr().car().ivalue() << "\n";
+  }
+  write_value(result.cdr().car(), out);
+  return kExitOk;
+}
+
+int run_sync(const Command& self, int argc, char** argv) {
+  const ParsedArgs args(self, {}, argc, argv);
+  if (args.operands().size() != 1) usage_error(self, "expected one FILE");
+  const std::string& path = args.operands()[0];
+  const UList value = read_value(path);
+  require_automaton(self, value, path);
+  SA sa = as_sa(value);
+  if (sa._n == 0) input_error(display_name(path) + ": a machine without states has no word");
+  if (!sa.isEpsFree()) {
+    input_error(display_name(path) + ": empty-word transitions (symbol 0) are not supported");
+  }
+  if (sa._k > 31) input_error(display_name(path) + ": more than 31 letters are not supported");
+  const UList found = synchronizeSA(UList(new SAAtom(sa)));
+  if (found.is_nil()) {
+    std::cout << "not synchronizing\n";
+  } else {
+    std::cout << found.car().svalue() << "," << found.cdr().car().ivalue() << "\n";
+  }
+  std::cout.flush();
+  return kExitOk;
+}
+
+}  // namespace
+
+const Command kDotCommand = {
+    "dot",
+    "dot FILE",
+    "an SA, FA, DFA (or a CA's de Bruijn graph) as Graphviz DOT",
+    "Writes the machine of a value file as a Graphviz digraph on stdout: states numbered\n"
+    "from 1, final states as double circles, an arrow from a point into each initial state,\n"
+    "one edge per pair of states carrying all its letters (a, b, ...; &epsilon; for the empty\n"
+    "word). A CA file is drawn as its de Bruijn graph: vertices are words of width-1 cells,\n"
+    "edges are windows labelled with the new state.\n"
+    "\n" VALUE_FILES_HELP
+    "\n"
+    "example:\n"
+    "  symdyn dot machine.txt | dot -Tpng > machine.png\n",
+    run_dot,
+};
+
+const Command kMinimizeCommand = {
+    "minimize",
+    "minimize FILE [OUT]",
+    "minimal DFA of an SA, FA or DFA value file",
+    "Writes the minimal deterministic automaton of the language of the machine in FILE, as\n"
+    "a DFA value file. An SA counts every state as initial and final; an SA or FA is\n"
+    "determinized first. Equivalent states are merged, unreachable ones are kept.\n"
+    "\n" VALUE_FILES_HELP,
+    run_minimize,
+};
+
+const Command kDeterminizeCommand = {
+    "determinize",
+    "determinize FILE [OUT]",
+    "subset construction of an SA or FA value file",
+    "Writes the deterministic automaton of the subset construction of the machine in FILE\n"
+    "(an SA counts every state as initial and final; empty-word moves are removed first), as\n"
+    "a DFA value file. A DFA is written back unchanged.\n"
+    "\n" VALUE_FILES_HELP,
+    run_determinize,
+};
+
+const Command kFischerCommand = {
+    "fischer",
+    "fischer FILE [OUT] [--sizes]",
+    "Fischer automaton of a semiautomaton value file",
+    "Writes the Fischer automaton of the machine in FILE (an FA or DFA is read as its\n"
+    "semiautomaton) as an SA value file: the minimal deterministic automaton of the language\n"
+    "it reads, restricted to the strongly connected component just above the dead state.\n"
+    "\n"
+    "options:\n"
+    "  --sizes    also write the sizes of the subset automaton, the minimal automaton and\n"
+    "             the Fischer automaton on stderr\n"
+    "\n" VALUE_FILES_HELP,
+    run_fischer,
+};
+
+const Command kSyncCommand = {
+    "sync",
+    "sync FILE",
+    "a synchronizing word of a semiautomaton value file",
+    "Finds a word that leads every state of the machine in FILE (an FA or DFA is read as its\n"
+    "semiautomaton) to one single state, by greedy merging of pairs of states, and writes\n"
+    "one line \"word,state\" (letters a, b, ...; the state counted from 1). A machine without\n"
+    "such a word gives the line \"not synchronizing\". Machines with empty-word moves or more\n"
+    "than 31 letters are not handled.\n"
+    "\n" VALUE_FILES_HELP,
+    run_sync,
+};
+
+}  // namespace symdyn::cli

@@ -1,0 +1,175 @@
+// The value-file subcommands (dot, determinize, minimize, fischer, sync) and semigroup, run as
+// programs, alone and chained through stdin and stdout.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run_cli.h"
+
+namespace {
+
+using symdyn::testing_cli::Result;
+using symdyn::testing_cli::symdyn;
+
+// Writes `text` to a fresh file in the test directory and answers its path.
+std::string file_with(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + "symdyn_cli_" + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Words over a, b that end in ab: three states, 1 initial, 3 final.
+const char kEndsInAb[] = "FA\n3 2\n1 1\n1\n3\n1 1 1\n1 2 1\n1 1 2\n2 2 3\n";
+// The de Bruijn semiautomaton of rule 110.
+const char kDeBruijn110[] = "SA\n4 2\n1 1 1\n1 2 2\n2 2 3\n2 2 4\n3 1 1\n3 2 2\n4 1 4\n4 2 3\n";
+// Four states: a turns them around the cycle, b moves state 1 to 2 and fixes the others.
+const char kCerny4[] = "DFA\n4 2\n1 0\n\n2 3 4 1\n2 2 3 4\n";
+
+TEST(Dot, DrawsEveryKindOfMachine) {
+  struct Case {
+    std::string file;
+    std::string dot;
+  };
+  const std::vector<Case> cases = {
+      {"SA\n2 1\n1 1 1\n1 1 2\n2 0 1\n",
+       "digraph SA {\n  rankdir=LR;\n  node [shape=circle];\n  1;\n  2;\n"
+       "  1 -> 1 [label=\"a\"];\n  1 -> 2 [label=\"a\"];\n  2 -> 1 [label=\"&epsilon;\"];\n}\n"},
+      {kEndsInAb,
+       "digraph FA {\n  rankdir=LR;\n  node [shape=circle];\n  1;\n  2;\n"
+       "  3 [shape=doublecircle];\n  start [shape=point];\n  start -> 1;\n"
+       "  1 -> 1 [label=\"a,b\"];\n  1 -> 2 [label=\"a\"];\n  2 -> 3 [label=\"b\"];\n}\n"},
+      {"DFA\n2 1\n2 1\n1\n2 1\n",
+       "digraph DFA {\n  rankdir=LR;\n  node [shape=circle];\n  1 [shape=doublecircle];\n  2;\n"
+       "  start [shape=point];\n  start -> 2;\n  1 -> 2 [label=\"a\"];\n  2 -> 1 "
+       "[label=\"a\"];\n}\n"},
+      {"CA\n3 2\n110\n",
+       "digraph CA {\n  rankdir=LR;\n  node [shape=circle];\n  \"00\";\n  \"01\";\n  \"10\";\n"
+       "  \"11\";\n  \"00\" -> \"00\" [label=\"0\"];\n  \"00\" -> \"01\" [label=\"1\"];\n"
+       "  \"01\" -> \"10\" [label=\"1\"];\n  \"01\" -> \"11\" [label=\"1\"];\n"
+       "  \"10\" -> \"00\" [label=\"0\"];\n  \"10\" -> \"01\" [label=\"1\"];\n"
+       "  \"11\" -> \"11\" [label=\"0\"];\n  \"11\" -> \"10\" [label=\"1\"];\n}\n"},
+  };
+  for (const Case& c : cases) {
+    const Result from_file = symdyn({"dot", file_with("dot.txt", c.file)});
+    EXPECT_EQ(from_file.status, 0) << from_file.err;
+    EXPECT_EQ(from_file.out, c.dot);
+    EXPECT_EQ(symdyn({"dot", "-"}, c.file).out, c.dot);
+  }
+}
+
+TEST(Pipeline, DeterminizeThenMinimizeThroughStdin) {
+  const std::string fa = file_with("ends_in_ab.txt", kEndsInAb);
+  const Result det = symdyn({"determinize", fa});
+  ASSERT_EQ(det.status, 0) << det.err;
+  EXPECT_EQ(det.out, "DFA\n   3   2\n   1   1\n   3\n   2   2   2\n   1   3   1\n");
+  const Result min = symdyn({"minimize", "-"}, det.out);
+  ASSERT_EQ(min.status, 0) << min.err;
+  EXPECT_EQ(min.out, "DFA\n   3   2\n   3   1\n   2\n   1   1   1\n   2   3   3\n");
+  // The FA minimised directly, written to a named file, is the same automaton.
+  const std::string out = ::testing::TempDir() + "symdyn_cli_min.txt";
+  const Result direct = symdyn({"minimize", fa, out});
+  EXPECT_EQ(direct.status, 0) << direct.err;
+  EXPECT_EQ(direct.out, "");
+  EXPECT_EQ(contents(out), min.out);
+  // A DFA passes determinize unchanged.
+  EXPECT_EQ(symdyn({"determinize", "-", "-"}, det.out).out, det.out);
+  std::remove(out.c_str());
+}
+
+TEST(Fischer, WritesTheAutomatonAndOptionallyItsSizes) {
+  const Result r = symdyn({"fischer", "-", "--sizes"}, kDeBruijn110);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "SA\n   5   2\n   1   2   5\n   2   1   3\n   2   2   4\n   3   1   3\n   3   2   1\n"
+            "   4   1   5\n   4   2   4\n   5   1   5\n   5   2   2\n");
+  EXPECT_EQ(r.err, "fischer: subset automaton 8 states, minimal 6, Fischer automaton 5\n");
+  EXPECT_EQ(symdyn({"fischer", "-"}, kDeBruijn110).err, "");
+}
+
+TEST(Sync, WordAndStateOrNotSynchronizing) {
+  struct Case {
+    std::string file;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {kCerny4, "baaabaaab,2\n"},
+      {kDeBruijn110, "aba,1\n"},
+      {"DFA\n1 1\n1 0\n\n1\n", ",1\n"},  // one state: the empty word
+      {"DFA\n2 1\n1 0\n\n2 1\n", "not synchronizing\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = symdyn({"sync", file_with("sync.txt", c.file)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out) << c.file;
+  }
+}
+
+TEST(ValueFiles, UnreadableOrWrongInputIsAnErrorWithStatus1) {
+  const std::string missing = ::testing::TempDir() + "symdyn_cli_no_such_file.txt";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+  };
+  const std::vector<Case> cases = {
+      {{"dot", missing}, ""},
+      {{"minimize", missing}, ""},
+      {{"determinize", missing, "-"}, ""},
+      {{"fischer", missing}, ""},
+      {{"sync", missing}, ""},
+      {{"dot", ::testing::TempDir()}, ""},         // a directory
+      {{"dot", "-"}, "SGroup\n2 2 1\n"},           // no machine keyword
+      {{"dot", "-"}, ""},                          // empty input
+      {{"minimize", "-"}, "DFA\n2 1\n1 1\n"},      // the input ends inside the DFA
+      {{"minimize", "-"}, "SA\n2 1\n1 1 3\n"},     // a state beyond n
+      {{"minimize", "-"}, "CA\n3 2\n110\n"},       // not an automaton
+      {{"sync", "-"}, "SA\n2 1\n1 0 2\n2 1 1\n"},  // empty-word move
+      {{"minimize", "-", "/nonexistent-dir/out.txt"}, kEndsInAb},
+  };
+  for (const Case& c : cases) {
+    const Result r = symdyn(c.args, c.input);
+    EXPECT_EQ(r.status, 1) << c.args[0] << " " << c.args[1] << " / " << c.input;
+    EXPECT_EQ(r.err.rfind("error: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"dot"},
+                                             {"dot", "a", "b"},
+                                             {"minimize"},
+                                             {"minimize", "a", "b", "c"},
+                                             {"sync", "--x", "a"}}) {
+    const Result r = symdyn(args);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_NE(r.err.find("usage: symdyn " + args[0]), std::string::npos) << r.err;
+  }
+}
+
+TEST(Semigroup, SummaryAndListings) {
+  const Result swap = symdyn(
+      {"semigroup", "2", "1", "1", "0", "--elements", "--names", "--equations", "--dclasses"});
+  ASSERT_EQ(swap.status, 0) << swap.err;
+  EXPECT_EQ(swap.out,
+            "SGroup  \n2   2  1\n#idem:   1\nby rank: 0  1  \nD-classes: 1\n({1,1,2})\n"
+            "   1:  2 1   a\n   2:  1 2   aa\n"
+            "   1: a\n   2: aa\n"
+            "\n# equations: 1\naaa -> a\n\n"
+            "\n------------ D-class 1: {1,1,2}\n---- H-class 0:0\n 2 1\n 1 2\n");
+  // Level 1 by default: no D-class line.
+  EXPECT_EQ(symdyn({"semigroup", "3", "1", "1", "2", "2", "--elements"}).out,
+            "SGroup  \n2   3  0\n#idem:   1\nby rank: 1  0  0  \n"
+            "   1:  2 3 3   a\n   2:  3 3 3   aa\n");
+  EXPECT_EQ(symdyn({"semigroup", "2", "2", "0", "0", "0", "0", "--level", "0", "--names"}).out,
+            "SGroup  \n1   2  0\n#idem:   1\nby rank: 1  0  \n   1: a\n");
+  EXPECT_EQ(symdyn({"semigroup", "2", "2", "0", "0", "0", "0", "--equations"}).out,
+            "SGroup  \n1   2  0\n#idem:   1\nby rank: 1  0  \n"
+            "\n# equations: 2\nb -> a\naa -> a\n\n");
+}
+
+}  // namespace
