@@ -18,6 +18,11 @@ int32_t table_size(const CA& ca) {
     print_error("CA: the number of states k must be at least 2 (k = " + std::to_string(ca.k) + ")");
     std::exit(1);
   }
+  // Width 0 would give T = 1 but k^(width-1) = 0 de Bruijn words: a division by zero there.
+  if (ca.width < 1) {
+    print_error("CA: the width must be at least 1 (width = " + std::to_string(ca.width) + ")");
+    std::exit(1);
+  }
   // k >= 2, so the product leaves the int32 range after at most 31 factors.
   uint64_t size = 1;
   for (uint32_t i = 0; i < ca.width; ++i) {

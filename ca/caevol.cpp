@@ -102,6 +102,9 @@ void orbit_ca(const CA& ca, const uvector& config, int32_t steps, int cyclic, uv
   std::copy_n(row[0] + h, n, orbit.begin());
   int flag = 0;
   for (int32_t i = 1; i <= steps; ++i) {
+    // Every step writes into a row whose left pad starts zeroed, as a fresh row would: on a
+    // cyclic row shorter than the half width the pad copy reads pad cells not yet written.
+    std::fill_n(row[flag ^ 1], h, 0);
     step_ca(row[0], row[1], flag, table, cells, ca.width, ca.k, T, cyclic);
     flag ^= 1;
     std::copy_n(row[flag] + h, n, orbit.begin() + static_cast<std::ptrdiff_t>(i * n));

@@ -141,12 +141,11 @@ TEST(TableSize, LargestTablesThatFit) {
   EXPECT_EQ(table_size(CA(3, 2, 0)), 8);
   EXPECT_EQ(table_size(CA(30, 2, 0)), 1 << 30);
   EXPECT_EQ(table_size(CA(1, 46340, 0)), 46340);
-  EXPECT_EQ(table_size(CA(0, 2, 0)), 1);
 }
 
 TEST(TableSizeDeath, RejectsAutomataWithoutAUsableTable) {
-  const std::vector<CA> bad = {CA(3, 0, 0),  CA(3, 1, 0),  CA(31, 2, 0),
-                               CA(40, 2, 0), CA(12, 7, 0), CA(4294967295u, 3, 0)};
+  const std::vector<CA> bad = {CA(3, 0, 0),  CA(3, 1, 0),           CA(31, 2, 0), CA(40, 2, 0),
+                               CA(12, 7, 0), CA(4294967295u, 3, 0), CA(0, 2, 0)};
   for (const auto& ca : bad) {
     uvector table;
     EXPECT_EXIT(rule_table(ca, table), testing::ExitedWithCode(1), "^error: CA: ")
@@ -154,6 +153,9 @@ TEST(TableSizeDeath, RejectsAutomataWithoutAUsableTable) {
   }
   EXPECT_EXIT(table_size(CA(3, 1, 0)), testing::ExitedWithCode(1), "at least 2");
   EXPECT_EXIT(table_size(CA(32, 2, 0)), testing::ExitedWithCode(1), "does not fit in 32 bits");
+  // A window of no cells has no de Bruijn words (k^(width-1) would be 0 states).
+  EXPECT_EXIT(table_size(CA(0, 5, 0)), testing::ExitedWithCode(1),
+              "^error: CA: the width must be at least 1");
 }
 
 TEST(DigitsDeath, RejectsBasesBelowTwo) {

@@ -249,7 +249,8 @@ TEST(EvolutionDeath, RejectsAutomataWithoutATable) {
   int32_t trans = 0, per = 0;
   EXPECT_EXIT(transient_periodic_ca(trans, per, CA(31, 2, 0), {0, 0}, 1, 0),
               testing::ExitedWithCode(1), "^error: CA: ");
-  EXPECT_DEATH(orbit_ca(CA(0, 2, 1), {0, 1}, 1, 0, orbit), "step_ca.*width >= 1");
+  EXPECT_EXIT(orbit_ca(CA(0, 2, 1), {0, 1}, 1, 0, orbit), testing::ExitedWithCode(1),
+              "^error: CA: ");
 }
 
 }  // namespace

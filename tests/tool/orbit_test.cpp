@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,12 @@ TEST(OrbitTool, RandomStartIsRepeatable) {
   const Result b = orbit({"-R", "-p", "30", "24"});
   EXPECT_EQ(a.status, 0);
   EXPECT_EQ(a.out, b.out);
+  // The generator is seeded with len + rule and cell j takes the j-th rand() mod 2.
+  srand(24 + 30);
+  std::string cells;
+  for (int j = 0; j < 24; ++j) cells += rand() % 2 != 0 ? '1' : '0';
+  const std::size_t start = a.out.find('\n') + 2;  // after the result line and the empty line
+  EXPECT_EQ(a.out.substr(start, 27), row(cells));
   // With -R a pattern only sets the length; its characters need not be binary.
   const Result c = orbit({"-R", "-p", "-x", "abcdefghijklmnopqrstuvwx", "30"});
   EXPECT_EQ(c.status, 0);
