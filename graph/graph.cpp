@@ -36,6 +36,29 @@ void explore(const std::vector<uvector>& succ, int32_t root, IntSet& set,
 
 }  // namespace
 
+Graph::Graph(Graph&& other) noexcept
+    : nvertices(std::exchange(other.nvertices, 0u)),
+      nedges(std::exchange(other.nedges, 0)),
+      nlabels(std::exchange(other.nlabels, 0)),
+      succ(std::move(other.succ)),
+      label(std::move(other.label)) {
+  other.succ.clear();
+  other.label.clear();
+}
+
+Graph& Graph::operator=(Graph&& other) noexcept {
+  if (this != &other) {
+    nvertices = std::exchange(other.nvertices, 0u);
+    nedges = std::exchange(other.nedges, 0);
+    nlabels = std::exchange(other.nlabels, 0);
+    succ = std::move(other.succ);
+    label = std::move(other.label);
+    other.succ.clear();
+    other.label.clear();
+  }
+  return *this;
+}
+
 void Graph::init(int32_t n, int32_t edge_count, int32_t labels) {
   // clang-format off
   SYMDYN_CHECK(n>=0, "void symdyn::Graph::init(int32_t, int32_t, int32_t)");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "check.h"
@@ -22,6 +23,27 @@ class BitVector {
   explicit BitVector(int32_t n);
   /// n bits, every word set to w, then the bits of the last word above `tailbits()` cleared.
   BitVector(int32_t n, uint32_t w);
+
+  BitVector(const BitVector&) = default;
+  BitVector& operator=(const BitVector&) = default;
+  /// Moving leaves the source empty, as if default-constructed: its counts go with the words.
+  BitVector(BitVector&& other) noexcept
+      : nbits_(std::exchange(other.nbits_, 0)),
+        nwords_(std::exchange(other.nwords_, 0)),
+        tailbits_(std::exchange(other.tailbits_, 0)),
+        words_(std::move(other.words_)) {
+    other.words_.clear();
+  }
+  BitVector& operator=(BitVector&& other) noexcept {
+    if (this != &other) {
+      nbits_ = std::exchange(other.nbits_, 0);
+      nwords_ = std::exchange(other.nwords_, 0);
+      tailbits_ = std::exchange(other.tailbits_, 0);
+      words_ = std::move(other.words_);
+      other.words_.clear();
+    }
+    return *this;
+  }
 
   /// Re-creates the vector with n bits, every word all ones (`ones`) or all zeros; the last
   /// word is not masked.

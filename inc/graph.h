@@ -28,6 +28,12 @@ class Graph {
   /// n vertices without edges, labelled when `labels` != 0: the same as `init(n, 0, labels)`.
   explicit Graph(int32_t n, int32_t labels = 0) { init(n, 0, labels); }
 
+  Graph(const Graph&) = default;
+  Graph& operator=(const Graph&) = default;
+  /// Moving leaves the source without vertices, edges or labels: its counts go with the lists.
+  Graph(Graph&& other) noexcept;
+  Graph& operator=(Graph&& other) noexcept;
+
   /// Sets the counts and resizes `succ` (and, when labelled, `label`) to n lists: lists below
   /// n are kept as they are, new ones are empty. An unlabelled graph drops its label lists.
   /// Builders pass edge count 0 and add edges afterwards.

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace symdyn {
 namespace {
@@ -103,7 +104,8 @@ TEST(BitVector, Shifts) {
     bool up, cyclic;
     std::string expected;
   };
-  const std::string b33 = "1" + std::string(31, '0') + "1";  // bits 0 and 32
+  // Built by appending: gcc 12 reports a false -Wrestrict on "1" + std::string(...) here.
+  const std::string b33 = std::string("1").append(31, '0').append("1");  // bits 0 and 32
   const Case cases[] = {
       {"1001", true, false, "0100"},
       {"1001", true, true, "1100"},
@@ -166,6 +168,27 @@ TEST(BitVector, CopiesAreIndependent) {
   EXPECT_EQ(to_text(b), "101");
   b = a;
   EXPECT_EQ(to_text(b), "001");
+}
+
+TEST(BitVector, MovedFromIsEmpty) {
+  // The counts go with the words, so the source cannot claim words it no longer has.
+  BitVector a(40, 0xffffffffu);
+  BitVector b(std::move(a));
+  EXPECT_EQ(b.nbits(), 40);
+  EXPECT_EQ(b.word(1), 0xffu);
+  EXPECT_EQ(a.nbits(), 0);
+  EXPECT_EQ(a.nwords(), 0);
+  EXPECT_EQ(a.tailbits(), 0);
+  EXPECT_EQ(a.word(0), 0u);
+  EXPECT_EQ(printed(a), "");
+  BitVector c(7);
+  c = std::move(b);
+  EXPECT_EQ(c.nbits(), 40);
+  EXPECT_EQ(b.nbits(), 0);
+  EXPECT_EQ(printed(b.shift_up(true)), "");
+  b.assign_fill(3, false);
+  b.set_bit(2);
+  EXPECT_EQ(printed(b), "--*");
 }
 
 TEST(BitVectorDeath, NegativeLengthIsRefused) {

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace symdyn {
 namespace {
@@ -84,6 +85,17 @@ TEST(IntSet, AssignmentCopiesMembersInOrder) {
   EXPECT_TRUE(other == src);
   src.insert(0);
   EXPECT_FALSE(other.contains(0));
+}
+
+TEST(IntSet, MovedFromIsEmptyWithCapacityZero) {
+  IntSet src = make_set(40, {39, 2});
+  IntSet dst(std::move(src));
+  EXPECT_EQ(dst.members(), (uvector{39, 2}));
+  EXPECT_EQ(src.capacity(), 0);
+  EXPECT_TRUE(src.empty());
+  src.reset(5);
+  src.insert(4);
+  EXPECT_EQ(src.members(), (uvector{4}));
 }
 
 std::string members_text(const uvector& entries, int32_t offset) {

@@ -244,6 +244,35 @@ TEST(Graph, LongestPath) {
   for (const Case& c : cases) EXPECT_EQ(make_graph(c.n, c.edges).longest_path(), c.length);
 }
 
+TEST(Graph, MovedFromIsEmpty) {
+  // The counts go with the lists, so the source cannot name vertices it no longer has.
+  Graph g;
+  g.init(3, 0, 2);
+  g.add_edge(0, 1, 1);
+  g.add_edge(1, 2, 0);
+  Graph h(std::move(g));
+  EXPECT_EQ(h.nvertices, 3u);
+  EXPECT_EQ(h.nedges, 2);
+  EXPECT_TRUE(h.has_labelled_edge(1, 2, 0));
+  EXPECT_EQ(g.nvertices, 0u);
+  EXPECT_EQ(g.nedges, 0);
+  EXPECT_EQ(g.nlabels, 0);
+  EXPECT_TRUE(g.succ.empty());
+  EXPECT_TRUE(g.label.empty());
+  EXPECT_EQ(g.longest_path(), 0);
+  uvector comp, info;
+  EXPECT_EQ(g.scc(comp, info), 0);
+  Graph k = make_graph(5, {{4, 4}});
+  k = std::move(h);
+  EXPECT_EQ(k.nvertices, 3u);
+  EXPECT_EQ(h.nvertices, 0u);
+  EXPECT_EQ(h.nedges, 0);
+  EXPECT_EQ(h.longest_path(), 0);
+  h.init(2, 0, 0);
+  h.add_edge(0, 1);
+  EXPECT_EQ(h.longest_path(), 1);
+}
+
 // Paths of a million vertices: the searches must not recurse.
 constexpr int32_t kBig = 1000000;
 
