@@ -27,7 +27,8 @@ namespace symdyn {
 // ---- Conversions -------------------------------------------------------------------------
 
 /// Empties `out`, then appends each element of `list` plus `offset` in list order; a non-int
-/// element ends the program with "ivalue: wrong atom". Answers the size of `out`.
+/// element ends the program with "ivalue: wrong atom". Answers the size of `out`. Here and in
+/// the other conversions, adding the offset wraps around at the 32-bit limits.
 size_t list_to_uvector(const UList& list, uvector& out, int32_t offset = 0);
 /// The entries of `v` plus `offset`, in vector order.
 UList uvector_to_list(const uvector& v, int32_t offset = 0);

@@ -1,5 +1,6 @@
 // Conversions between value lists and the library's containers.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -10,6 +11,12 @@
 namespace symdyn {
 
 namespace {
+
+// x + d with wrap-around at the 32-bit limits: a stray number from a value list must not
+// overflow on its way to being an (out-of-range) state.
+int32_t shifted(int32_t x, int32_t d) {
+  return static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(d));
+}
 
 // Builds a list from the end so that it comes out in vector order.
 UList list_of(const std::vector<UList>& items) {
@@ -45,32 +52,33 @@ class LabelLookup {
 size_t list_to_uvector(const UList& list, uvector& out, int32_t offset) {
   out.clear();
   for (UList rest = list; !rest.is_nil(); rest = rest.cdr())
-    out.push_back(rest.car().ivalue() + offset);
+    out.push_back(shifted(rest.car().ivalue(), offset));
   return out.size();
 }
 
 UList uvector_to_list(const uvector& v, int32_t offset) {
   UList out;
-  for (auto it = v.rbegin(); it != v.rend(); ++it) out = cons(UList(*it + offset), std::move(out));
+  for (auto it = v.rbegin(); it != v.rend(); ++it)
+    out = cons(UList(shifted(*it, offset)), std::move(out));
   return out;
 }
 
 UList uvector_to_list_reversed(const uvector& v, int32_t offset) {
   UList out;
-  for (int32_t x : v) out = cons(UList(x + offset), std::move(out));
+  for (int32_t x : v) out = cons(UList(shifted(x, offset)), std::move(out));
   return out;
 }
 
 void list_to_intset(const UList& list, IntSet& out, int32_t capacity, int32_t offset) {
   out.reset(capacity);
   for (UList rest = list; !rest.is_nil(); rest = rest.cdr()) {
-    const int32_t member = rest.car().ivalue() + offset;
+    const int64_t member = static_cast<int64_t>(rest.car().ivalue()) + offset;
     // The set has no room beyond its capacity; a stray member must not write past it.
     if (member < 0 || member >= capacity) {
       print_error("list_to_intset: element out of range");
       std::exit(1);
     }
-    out.insert(member);
+    out.insert(static_cast<int32_t>(member));
   }
 }
 
@@ -85,7 +93,7 @@ int list_to_transitions(const UList& list, std::vector<Transition>& out) {
     triple = triple.cdr();
     const int32_t q = triple.car().ivalue();
     if (a == 0) epsFree = 0;
-    out.push_back(Transition{p - 1, a - 1, q - 1});
+    out.push_back(Transition{shifted(p, -1), shifted(a, -1), shifted(q, -1)});
   }
   return epsFree;
 }
@@ -107,7 +115,8 @@ UList components_to_list(const uvector& comp, const uvector& info, int flag) {
 
 UList bits_to_list(const BitVector& bits, int32_t offset) {
   UList out;
-  for (int32_t i = bits.nbits(); i-- > 0;) out = cons(UList(bits.bit(i) + offset), std::move(out));
+  for (int32_t i = bits.nbits(); i-- > 0;)
+    out = cons(UList(shifted(static_cast<int32_t>(bits.bit(i)), offset)), std::move(out));
   return out;
 }
 

@@ -46,7 +46,9 @@ const SA& in_natural_order(const SA& M, SA& scratch) {
 
 // The start states of imageSA and traceSA, 0-based: an int s or a list of ints.
 ilist start_states(const UList& states) {
-  if (states.atom_type() == INT) return ilist{states.ivalue() - 1};
+  // An out-of-range start wraps around rather than overflow, as in list_to_uvector.
+  if (states.atom_type() == INT)
+    return ilist{static_cast<int32_t>(static_cast<uint32_t>(states.ivalue()) - 1u)};
   uvector v;
   list_to_uvector(states, v, -1);
   return ilist(v.begin(), v.end());

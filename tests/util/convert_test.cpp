@@ -70,6 +70,18 @@ TEST(MergeLabels, ClassesInOrderHighestStateFirst) {
   EXPECT_EQ(text(merge_labels(labels, uvector{0, 0, 1}, 3, 2)), "((q, p), (r))");
 }
 
+// Out-of-range numbers are the caller's business, but shifting them must not overflow.
+TEST(ConversionOffsets, WrapAroundAtTheIntLimits) {
+  uvector v;
+  list_to_uvector(ints({INT32_MIN, 5}), v, -1);
+  EXPECT_EQ(v, (uvector{INT32_MAX, 4}));
+  EXPECT_EQ(text(uvector_to_list(v, 1)), text(ints({INT32_MIN, 5})));
+  EXPECT_EQ(text(uvector_to_list_reversed(v, 1)), text(ints({5, INT32_MIN})));
+  std::vector<Transition> ts;
+  list_to_transitions(list({ints({INT32_MIN, INT32_MIN, 1})}), ts);
+  EXPECT_EQ(ts, (std::vector<Transition>{{INT32_MAX, INT32_MAX, 0}}));
+}
+
 TEST(ConversionErrors, NonIntElementsStopTheProgram) {
   uvector v;
   IntSet s;
@@ -88,6 +100,10 @@ TEST(ConversionErrors, SetMemberOutsideTheCapacityStops) {
   EXPECT_EXIT(list_to_intset(ints({1, 4}), s, 3, -1), testing::ExitedWithCode(1),
               "^error: list_to_intset: element out of range\n$");
   EXPECT_EXIT(list_to_intset(ints({0}), s, 3, -1), testing::ExitedWithCode(1),
+              "^error: list_to_intset: element out of range\n$");
+  EXPECT_EXIT(list_to_intset(ints({INT32_MIN}), s, 3, -1), testing::ExitedWithCode(1),
+              "^error: list_to_intset: element out of range\n$");
+  EXPECT_EXIT(list_to_intset(ints({INT32_MAX}), s, 3, 1), testing::ExitedWithCode(1),
               "^error: list_to_intset: element out of range\n$");
 }
 

@@ -51,6 +51,14 @@ TEST(ImageAndTraceSA, FollowTheWordFromIntOrListStarts) {
     }
 }
 
+TEST(ImageAndTraceSA, StartsAtTheIntLimitsReachNothing) {
+  const UList m = sa_of(3, 2, kWalk);
+  EXPECT_TRUE(imageSA(m, UList(INT32_MIN), UList("a")).is_nil());
+  EXPECT_EQ(text(imageSA(m, ints({INT32_MIN, 1}), UList(""))), text(ints({INT32_MIN, 1})));
+  EXPECT_EQ(text(traceSA(m, ints({INT32_MIN}), UList("a"))),
+            text(list({ints({INT32_MIN}), UList()})));
+}
+
 TEST(ImageAndTraceSA, OtherClassesAnswerNil) {
   for (const UList& x : {even_a(), UList(3), UList(), ca_of(90)}) {
     EXPECT_TRUE(imageSA(x, UList(1), UList("a")).is_nil()) << text(x);
