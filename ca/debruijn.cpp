@@ -79,7 +79,7 @@ void debruijn_graph(const CA& X, Graph& G) {
   const int32_t c = T / k;
   uvector t(T);
   rule_table(X, t);
-  G.init(c, 0, k);
+  G = Graph(c, k);  // fresh: init alone would keep the lists of a reused graph
   for (int32_t e = 0; e < T; ++e) G.add_edge(e / k, e % c, t[e]);
 }
 

@@ -156,13 +156,14 @@ void SA::successorTable(std::vector<ilist>& table) const {
 }
 
 void SA::transitionGraph(Graph& G) const {
-  G.init(static_cast<int32_t>(_n), 0, 0);
+  // A fresh graph: init alone would keep the lists of a graph that held other edges.
+  G = Graph(static_cast<int32_t>(_n));
   for (const Transition& t : transitions)
     if (!G.has_edge(t.source, t.target)) G.add_edge(t.source, t.target);
 }
 
 bool SA::epsilonGraph(Graph& G) const {
-  G.init(static_cast<int32_t>(_n), 0, 0);
+  G = Graph(static_cast<int32_t>(_n));
   bool any = false;
   for (const Transition& t : transitions) {
     if (t.symbol != EPSILON) continue;

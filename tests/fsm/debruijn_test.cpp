@@ -58,6 +58,16 @@ TEST(DebruijnGraph, WindowsAsLabelledEdges) {
   EXPECT_EQ(G.label[1], (uvector{t[2], t[3]}));
 }
 
+TEST(DebruijnGraph, StartsFreshInAReusedGraph) {
+  Graph G;
+  debruijn_graph(CA(3, 2, 110), G);
+  debruijn_graph(CA(2, 2, 6), G);
+  EXPECT_EQ(G.nvertices, 2u);
+  EXPECT_EQ(G.nedges, 4);
+  EXPECT_EQ(G.succ, (std::vector<uvector>{{0, 1}, {0, 1}}));
+  EXPECT_EQ(G.label, (std::vector<uvector>{{0, 1}, {1, 0}}));
+}
+
 // All 256 elementary rules: the classification and the balance counts for block lengths 1..5.
 TEST(ClassifyCA, AllElementaryRules) {
   const std::map<int, std::set<int>> classes = {
@@ -169,6 +179,30 @@ TEST(SizeErrors, StopBeforeBuildingTables) {
               "error: compose_ca: the automata have different numbers of states");
   EXPECT_EXIT(compose_ca(CA(16, 2, 30), CA(17, 2, 30), R), ::testing::ExitedWithCode(1),
               "error: compose_ca: the table of the composition does not fit in 32 bits");
+}
+
+// Width 0 has no words of width-1 cells: every entry stops cleanly instead of dividing by
+// the zero de Bruijn count or reading past a table.
+TEST(WidthZero, EveryEntryStopsWithAnError) {
+  const CA X(0, 2, 1);
+  const char* message = "error: CA: the width must be at least 1";
+  EXPECT_EXIT(
+      {
+        SA M;
+        debruijn_sa(X, M);
+      },
+      ::testing::ExitedWithCode(1), message);
+  EXPECT_EXIT(
+      {
+        Graph G;
+        debruijn_graph(X, G);
+      },
+      ::testing::ExitedWithCode(1), message);
+  EXPECT_EXIT(balanced_ca(X, 2), ::testing::ExitedWithCode(1), message);
+  EXPECT_EXIT(classify_ca(X), ::testing::ExitedWithCode(1), message);
+  CA R;
+  EXPECT_EXIT(compose_ca(X, CA(3, 2, 30), R), ::testing::ExitedWithCode(1), message);
+  EXPECT_EXIT(compose_ca(CA(3, 2, 30), X, R), ::testing::ExitedWithCode(1), message);
 }
 
 }  // namespace

@@ -126,6 +126,23 @@ TEST(SA, TransitionAndEpsilonGraphs) {
   EXPECT_EQ(E.nedges, 0);
 }
 
+TEST(SA, GraphsStartFreshInAReusedGraph) {
+  // A graph that held a larger machine's edges must not keep them.
+  SA big(4, 1, Ts{{0, EPSILON, 3}, {1, EPSILON, 2}, {1, 0, 3}, {3, 0, 0}});
+  SA small(2, 1, Ts{{0, 0, 1}});
+  Graph G;
+  big.transitionGraph(G);
+  small.transitionGraph(G);
+  EXPECT_EQ(G.nvertices, 2u);
+  EXPECT_EQ(G.nedges, 1);
+  EXPECT_EQ(G.succ, (std::vector<uvector>{{1}, {}}));
+  Graph E;
+  big.epsilonGraph(E);
+  EXPECT_FALSE(small.epsilonGraph(E));
+  EXPECT_EQ(E.nedges, 0);
+  EXPECT_EQ(E.succ, (std::vector<uvector>{{}, {}}));
+}
+
 TEST(SA, SelectKeepsTransitionsInsideTheSetRenumbered) {
   SA M(3, 2, Ts{{0, 0, 1}, {1, 1, 0}, {1, 0, 2}, {2, 0, 2}, {0, 1, 0}});
   IntSet low(3);
