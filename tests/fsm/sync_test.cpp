@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -101,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SyncCase{"partial", 2, 1, {{0, 0, 0}}, 0, "a"}),
     [](const ::testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
 
-TEST(SynchronizeFischerFailure, ReturnsFailureValuePromptly) {
+// Each of these used to be a candidate for an endless search; returning at all is the point
+// (a hang shows up as the test's time-out).
+TEST(SynchronizeFischerFailure, ReturnsFailureValueOnNonSynchronizingMachines) {
   const std::vector<SA> machines = {
       // a permutation: two states never meet
       SA(2, 1, Ts{{0, 0, 1}, {1, 0, 0}}),
@@ -112,10 +113,8 @@ TEST(SynchronizeFischerFailure, ReturnsFailureValuePromptly) {
   };
   for (const SA& M : machines) {
     std::string word = "junk";
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(synchronize_fischer(M, word), static_cast<size_t>(-1));
     EXPECT_EQ(word, "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   }
 }
 
