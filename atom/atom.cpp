@@ -85,23 +85,56 @@ UList StringAtom::rebuild(RebuildContext) const {
 namespace {
 
 // A dead cell's refcount records which part of it is being released while it waits on the
-// stack of pending cells (linked through its emptied head).
+// stack of pending cells.
 constexpr int32_t head_pending = 0;
 constexpr int32_t tail_pending = -1;
+
+// The stack of pending dead cells, kept in the cells themselves. The top `window` cells sit in
+// a ring and each cell's emptied head links to the cell `window` places below it, so the run
+// of pops that ends a long list (all its cells go back to the pool there, last cell first)
+// prefetches the cells ahead instead of waiting for one cache miss per cell.
+class DeadCells {
+ public:
+  bool empty() const { return count_ == 0; }
+  ConsAtom* top() const { return ring_[top_]; }
+  // `cell`'s head must already be taken.
+  void push(ConsAtom* cell) {
+    std::size_t slot = (top_ + 1) & (window - 1);
+    cell->car_ = UList(static_cast<Atom*>(ring_[slot]));
+    ring_[slot] = cell;
+    top_ = slot;
+    ++count_;
+  }
+  ConsAtom* pop() {
+    ConsAtom* cell = ring_[top_];
+    auto* entering = static_cast<ConsAtom*>(cell->car_.take());
+    ring_[top_] = entering;
+    top_ = (top_ - 1) & (window - 1);
+    if (entering != nullptr) __builtin_prefetch(entering, 1);
+    --count_;
+    return cell;
+  }
+
+ private:
+  static constexpr std::size_t window = 32;
+  static_assert((window & (window - 1)) == 0, "the ring index wraps by masking");
+  ConsAtom* ring_[window] = {};
+  std::size_t top_ = 0;
+  std::size_t count_ = 0;
+};
 
 // Releases the cell `first`, whose count has reached 0, exactly as the recursion
 // "release head, release tail, return the cell" would, but with the pending cells kept in the
 // dead cells themselves instead of on the call stack.
 void release_dead_cells(ConsAtom* first) {
-  ConsAtom* pending = nullptr;
+  DeadCells pending;
   ConsAtom* start = first;
   Atom* drop = nullptr;
   for (;;) {
     if (start != nullptr) {
       drop = start->car_.take();
       start->refcount = head_pending;
-      start->car_ = UList(static_cast<Atom*>(pending));
-      pending = start;
+      pending.push(start);
       start = nullptr;
     }
     if (drop->atom_type() == CONS) {
@@ -114,15 +147,14 @@ void release_dead_cells(ConsAtom* first) {
       delete dead;
     }
     for (;;) {
-      if (pending == nullptr) return;
-      ConsAtom* top = pending;
+      if (pending.empty()) return;
+      ConsAtom* top = pending.top();
       if (top->refcount == head_pending) {
         top->refcount = tail_pending;
         drop = top->cdr_.take();
         break;
       }
-      pending = static_cast<ConsAtom*>(top->car_.take());
-      value_pool.put(top);
+      value_pool.put(pending.pop());
     }
   }
 }

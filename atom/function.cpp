@@ -19,11 +19,21 @@ UList FunctionBody::call(UList, UList, UList) {
   return UList();
 }
 
-Function::Function(NullaryBody* b, const char* n) : body(b), arity(0), name(n) {}
-Function::Function(UnaryBody* b, const char* n) : body(b), arity(1), name(n) {}
-Function::Function(BinaryBody* b, const char* n) : body(b), arity(2), name(n) {}
-Function::Function(TernaryBody* b, const char* n) : body(b), arity(3), name(n) {}
-Function::Function(FunctionBody* b, int32_t a, const char* n) : body(b), arity(a), name(n) {}
+namespace {
+
+// An absent name (a null pointer) is no name, as in a default-constructed function.
+const char* name_or_none(const char* n) {
+  return n != nullptr ? n : "";
+}
+
+}  // namespace
+
+Function::Function(NullaryBody* b, const char* n) : body(b), arity(0), name(name_or_none(n)) {}
+Function::Function(UnaryBody* b, const char* n) : body(b), arity(1), name(name_or_none(n)) {}
+Function::Function(BinaryBody* b, const char* n) : body(b), arity(2), name(name_or_none(n)) {}
+Function::Function(TernaryBody* b, const char* n) : body(b), arity(3), name(name_or_none(n)) {}
+Function::Function(FunctionBody* b, int32_t a, const char* n)
+    : body(b), arity(a), name(name_or_none(n)) {}
 
 Function::Function(const Function& other)
     : Atom(), body(other.body), arity(other.arity), name(other.name) {

@@ -11,18 +11,26 @@ namespace symdyn {
 constinit ValuePool value_pool;
 
 void* ValuePool::get() {
-  if (free_ == nullptr) refill();
-  FreeCell* cell = free_;
+  if (free_count_ == 0) refill();
+  FreeCell* cell = ring_[top_];
   ASAN_UNPOISON_MEMORY_REGION(cell, cell_size);
-  free_ = cell->next;
+  // The cell `window` places below the popped one becomes the deepest of the window.
+  FreeCell* entering = cell->below;
+  ring_[top_] = entering;
+  top_ = (top_ - 1) & (window - 1);
+  if (entering != nullptr) __builtin_prefetch(entering, 1);
   --free_count_;
   return cell;
 }
 
 void ValuePool::put(void* cell) noexcept {
   auto* free_cell = static_cast<FreeCell*>(cell);
-  free_cell->next = free_;
-  free_ = free_cell;
+  // The slot above the top holds the deepest cell of the window, which now drops out of it
+  // and lies `window` places below the new top.
+  std::size_t slot = (top_ + 1) & (window - 1);
+  free_cell->below = ring_[slot];
+  ring_[slot] = free_cell;
+  top_ = slot;
   ++free_count_;
   ASAN_POISON_MEMORY_REGION(free_cell, cell_size);
 }

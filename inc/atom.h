@@ -83,7 +83,7 @@ class UList {
   constexpr explicit UList(Atom* fresh) noexcept : p_(fresh) {}
   /// A new int value.
   UList(int32_t value);
-  /// A new text value holding a copy of `text` (up to its first NUL).
+  /// A new text value holding a copy of `text` (up to its first NUL; empty when null).
   UList(const char* text);
   UList(const std::string& text);
 
@@ -244,7 +244,8 @@ class ConsAtom final : public RefAtom {
 /// A text value: a private NUL-terminated copy of the text.
 class StringAtom final : public RefAtom {
  public:
-  explicit StringAtom(const char* text) : text_(text) {}
+  /// An absent text (a null pointer) is stored as the empty text.
+  explicit StringAtom(const char* text) : text_(text != nullptr ? text : "") {}
 
   Atom* copy() const override { return new StringAtom(text_.c_str()); }
   int atom_type() const override { return STRING; }
@@ -261,8 +262,9 @@ class StringAtom final : public RefAtom {
   std::string text_;
 };
 
-/// The shared store of equal-sized cells for `IntAtom` and `ConsAtom`: a free list refilled
-/// with blocks of cells from the general allocator; cells are never given back.
+/// The shared store of equal-sized cells for `IntAtom` and `ConsAtom`: a free list (a stack:
+/// the cell put last is handed out first) refilled with blocks of cells from the general
+/// allocator; cells are never given back.
 class ValuePool {
  public:
   static constexpr std::size_t cell_size = sizeof(IntAtom) > sizeof(ConsAtom) ? sizeof(IntAtom)
@@ -283,12 +285,19 @@ class ValuePool {
   std::size_t total_cells() const noexcept { return total_count_; }
 
  private:
+  // After many releases the free cells lie scattered in memory, and a plain linked stack
+  // makes every pop wait for the cache miss on the cell it pops. Instead the top `window`
+  // cells are held in a ring and each free cell links to the cell `window` places below it:
+  // a pop learns the cell that enters the window and prefetches it, `window` pops ahead.
+  static constexpr std::size_t window = 32;
+  static_assert((window & (window - 1)) == 0, "the ring index wraps by masking");
   struct FreeCell {
-    FreeCell* next;
+    FreeCell* below;  // the free cell `window` places further down the stack, or none
   };
   void refill();
 
-  FreeCell* free_ = nullptr;
+  FreeCell* ring_[window] = {};  // the top cells; ring_[top_] is the top, then downwards
+  std::size_t top_ = 0;
   void* blocks_ = nullptr;  // chain of blocks, linked through their first word
   std::size_t free_count_ = 0;
   std::size_t total_count_ = 0;

@@ -81,7 +81,8 @@ class Function : public Atom {
  public:
   /// No body, arity -1, no name.
   Function() = default;
-  /// Adopts `body` (its count of 1 is this function's) and copies `name`; arity 0..3.
+  /// Adopts `body` (its count of 1 is this function's) and copies `name` (a null `name` is no
+  /// name); arity 0..3.
   Function(NullaryBody* body, const char* name);
   Function(UnaryBody* body, const char* name);
   Function(BinaryBody* body, const char* name);

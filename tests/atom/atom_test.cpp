@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_values.h"
@@ -157,6 +159,14 @@ TEST(Handle, ValuesFromIntsAndTexts) {
   EXPECT_STREQ(s.svalue(), "hello");
 }
 
+TEST(Handle, AbsentTextGivesTheEmptyText) {
+  const char* absent = nullptr;
+  UList s(absent);
+  EXPECT_EQ(s.atom_type(), STRING);
+  EXPECT_STREQ(s.svalue(), "");
+  EXPECT_EQ(show(list({1, s})), "(1, )");
+}
+
 TEST(HandleDeathTest, WrongAccessorsExitWithStatusOne) {
   EXPECT_EXIT(UList("a").ivalue(), ::testing::ExitedWithCode(1), "^error: ivalue: wrong atom\n$");
   EXPECT_EXIT(UList().ivalue(), ::testing::ExitedWithCode(1), "^error: ivalue: wrong atom\n$");
@@ -175,6 +185,39 @@ TEST(Pool, ReleasedCellIsReusedByTheNextIntOrPair) {
   pair = UList();
   UList i(9);
   EXPECT_EQ(i.get(), cell);
+}
+
+// The pool is a stack: whatever the mix of gets and puts, a get hands out the cell put last
+// among those still free, and refills hand out a fresh block in address order.
+TEST(Pool, HandsOutCellsLastInFirstOut) {
+  static ValuePool pool;     // static: its blocks stay reachable for the leak checker
+  std::vector<void*> model;  // the free cells, the next one to hand out last
+  std::vector<void*> taken;
+  std::mt19937 rng(11);
+  for (int step = 0; step < 20000; ++step) {
+    // Long runs of one kind take the stack far above and below the pool's look-ahead.
+    bool get = taken.empty() || (step / 700) % 2 == 0 ? rng() % 8 != 0 : rng() % 8 == 0;
+    if (get) {
+      void* cell = pool.get();
+      if (model.empty()) {
+        for (std::size_t i = ValuePool::cells_per_block; i >= 1; --i) {
+          model.push_back(static_cast<char*>(cell) + (i - 1) * ValuePool::cell_size);
+        }
+      }
+      ASSERT_EQ(cell, model.back()) << "step " << step;
+      model.pop_back();
+      taken.push_back(cell);
+    } else {
+      std::size_t k = rng() % taken.size();
+      std::swap(taken[k], taken.back());
+      pool.put(taken.back());
+      model.push_back(taken.back());
+      taken.pop_back();
+    }
+    ASSERT_EQ(pool.free_cells(), model.size());
+  }
+  EXPECT_EQ(pool.total_cells(), model.size() + taken.size());
+  for (void* cell : taken) pool.put(cell);
 }
 
 TEST(Pool, ReleasingTheLastHandleReleasesEveryCell) {
@@ -224,6 +267,51 @@ TEST(Release, CellsReturnToThePoolTailFirst) {
   // The first cell went back last, so it is handed out first.
   for (Atom* expected : cells) EXPECT_EQ(cons(UList(), UList()).take(), expected);
   for (Atom* cell : cells) UList adopt(cell);
+}
+
+// The cells of an unshared tree in the order a recursive release returns them to the pool:
+// the head's cells, then the tail's, then the pair itself.
+void collect_release_order(const Atom* x, std::vector<const Atom*>& order) {
+  if (x->atom_type() == INT) order.push_back(x);
+  if (x->atom_type() != CONS) return;
+  auto* cell = static_cast<const ConsAtom*>(x);
+  collect_release_order(cell->car_.get(), order);
+  collect_release_order(cell->cdr_.get(), order);
+  order.push_back(x);
+}
+
+TEST(Release, LongNestedListReturnsItsCellsInRecursiveOrder) {
+  // Runs of nesting through the heads deeper than a handful of cells, with ints and texts.
+  std::mt19937 rng(5);
+  std::vector<UList> open(1);
+  for (int i = 0; i < 3000; ++i) {
+    unsigned r = rng() % 10;
+    if (r < 3) {
+      open.emplace_back();
+    } else if (r < 5 && open.size() > 1) {
+      UList done = std::move(open.back());
+      open.pop_back();
+      open.back().push_front(done);
+    } else {
+      open.back().push_front(r < 8 ? UList(static_cast<int32_t>(i)) : UList("t"));
+    }
+  }
+  while (open.size() > 1) {
+    UList done = std::move(open.back());
+    open.pop_back();
+    open.back().push_front(done);
+  }
+  UList tree = std::move(open.back());
+  std::vector<const Atom*> order;
+  collect_release_order(tree.get(), order);
+  ASSERT_GT(order.size(), 2000u);
+  tree = UList();
+  std::vector<void*> back;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    back.push_back(value_pool.get());
+    ASSERT_EQ(back.back(), *it);
+  }
+  for (auto it = back.rbegin(); it != back.rend(); ++it) value_pool.put(*it);
 }
 
 TEST(Release, TemporaryPairReleasesTailThenHead) {

@@ -53,6 +53,15 @@ TEST(Function, PrintsNameTwoSpacesArity) {
   EXPECT_EQ(show(UList(new Function)), "  -1");
 }
 
+TEST(Function, AbsentNamePrintsAsNoName) {
+  const char* absent = nullptr;
+  UList f(new Function(new UnaryBody([](UList a) { return a; }), absent));
+  EXPECT_EQ(show(f), "  1");
+  UList g = f;
+  EXPECT_EQ(show(g), "  1");
+  EXPECT_EQ(g.apply(4).ivalue(), 4);
+}
+
 TEST(Function, HandlesOwnDistinctObjectsSharingOneBody) {
   std::vector<std::string> log;
   auto* body = new ProbeBody(&log);
