@@ -6,7 +6,9 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -30,8 +32,22 @@ namespace py = pybind11;
 struct Value {
   explicit Value(UList value) : v(std::move(value)) {}
   virtual ~Value() = default;
+
+  // An object made by `cls.__new__(cls)` alone never runs a constructor, yet pybind11 hands its
+  // methods storage taken from here. Zeroed, that storage holds a null handle, which `held`
+  // refuses, instead of whatever the allocator left there.
+  static void* operator new(std::size_t size) {
+    void* storage = ::operator new(size);
+    std::memset(storage, 0, size);
+    return storage;
+  }
+  static void operator delete(void* storage) noexcept { ::operator delete(storage); }
+
   UList v;
 };
+
+/// The handle of a value object; TypeError for an object whose __init__ never ran.
+const UList& held(const Value& self);
 
 struct CAValue : Value {
   using Value::Value;
@@ -67,6 +83,10 @@ UList to_value(py::handle object);
 /// The Python object of a value: the inverse of `to_value`; lists become Python lists (an
 /// improper tail becomes one more element, as list_length counts it).
 py::object to_python(const UList& value);
+/// The str of a text: bytes that are not UTF-8 become surrogate escapes, as a str given for a
+/// text value brings them in. The C-string form stops at the first NUL, as a text value does.
+py::str text_object(const std::string& text);
+py::str text_object(const char* text);
 /// A Python int of any size from a GMP number.
 py::object int_from_mpz(mpz_srcptr number);
 /// The GMP number of a Python int (raises TypeError for other objects).
@@ -121,7 +141,7 @@ void print_through_python(F&& f) {
     } restore{std::cout.rdbuf(captured.rdbuf())};
     f();
   }
-  py::module_::import("sys").attr("stdout").attr("write")(captured.str());
+  py::module_::import("sys").attr("stdout").attr("write")(text_object(captured.str()));
 }
 
 // ---- Registration --------------------------------------------------------------------------

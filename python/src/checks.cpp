@@ -62,6 +62,12 @@ void wrong_class(int tag) {
   }
 }
 
+const UList& held(const Value& self) {
+  if (self.v.get() == nullptr)
+    throw py::type_error("this symdyn object is not initialised: it was made by __new__ alone");
+  return self.v;
+}
+
 void need_class(const UList& x, int tag) {
   if (x.atom_type() != tag) wrong_class(tag);
 }
@@ -71,7 +77,14 @@ void need_optional_int(const UList& x) {
 }
 
 void value_error(const std::string& message) {
-  throw py::value_error(message);
+  // A message may quote bytes that are not UTF-8 (a letter of a word, a file name); they are
+  // shown escaped rather than lose the whole message.
+  PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()),
+                                        "backslashreplace");
+  if (text == nullptr) throw py::error_already_set();
+  PyErr_SetObject(PyExc_ValueError, text);
+  Py_DECREF(text);
+  throw py::error_already_set();
 }
 
 void check_ca(const CA& ca) {

@@ -79,7 +79,13 @@ int32_t arity_of_callable(py::handle callable) {
 
 UList function_value(py::handle callable) {
   std::string name = "function";
-  if (py::hasattr(callable, "__name__")) name = py::str(callable.attr("__name__"));
+  if (py::hasattr(callable, "__name__")) {
+    // Encoded as texts are, so that any str name (surrogate escapes too) is taken.
+    py::object bytes = py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(
+        py::str(callable.attr("__name__")).ptr(), "utf-8", "surrogateescape"));
+    if (!bytes) throw py::error_already_set();
+    name = py::bytes(bytes);
+  }
   const int32_t arity = arity_of_callable(callable);
   auto* body = new PythonBody(py::reinterpret_borrow<py::object>(callable));
   return UList(new Function(body, arity, name.c_str()));
@@ -110,7 +116,7 @@ UList int_value(py::handle object) {
 
 UList leaf_to_value(py::handle object) {
   if (object.is_none()) return UList();
-  if (py::isinstance<Value>(object)) return object.cast<Value&>().v;
+  if (py::isinstance<Value>(object)) return held(object.cast<Value&>());
   if (PyUnicode_Check(object.ptr())) return text_value(object);
   if (PyIndex_Check(object.ptr())) return int_value(object);
   if (PyCallable_Check(object.ptr())) return function_value(object);
@@ -130,10 +136,7 @@ py::object leaf_to_python(const UList& value) {
       return py::int_(value.ivalue());
     case STRING: {
       const auto* text = static_cast<const StringAtom*>(value.get());
-      PyObject* s = PyUnicode_DecodeUTF8(text->text(), static_cast<Py_ssize_t>(text->size()),
-                                         "surrogateescape");
-      if (s == nullptr) throw py::error_already_set();
-      return py::reinterpret_steal<py::object>(s);
+      return text_object(std::string(text->text(), text->size()));
     }
     case INTEGER:
       return int_from_mpz(integer_value(value));
@@ -159,6 +162,17 @@ py::object leaf_to_python(const UList& value) {
 }
 
 }  // namespace
+
+py::str text_object(const std::string& text) {
+  PyObject* s =
+      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogateescape");
+  if (s == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(s);
+}
+
+py::str text_object(const char* text) {
+  return text_object(std::string(text));
+}
 
 mpz_class mpz_from_int(py::handle object) {
   py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(object.ptr()));

@@ -45,20 +45,28 @@ uvector configuration_of(py::handle h) {
   return cells;
 }
 
-// The text of a file name: a str or an os.PathLike; any other value is the library's
-// "svalue: wrong atom".
+// The bytes of a file name: a str (encoded as the file system wants, surrogate escapes
+// included), bytes or an os.PathLike; any other value is the library's "svalue: wrong atom".
+// A NUL would cut the name short in the system call, so it is refused as Python's open() does.
 std::string file_name(py::handle h) {
-  if (PyUnicode_Check(h.ptr()) || py::hasattr(h, "__fspath__")) {
-    py::object path = py::module_::import("os").attr("fspath")(h);
-    if (PyUnicode_Check(path.ptr())) return std::string(py::str(path));
+  if (PyUnicode_Check(h.ptr()) || PyBytes_Check(h.ptr()) || py::hasattr(h, "__fspath__")) {
+    const std::string name = py::bytes(py::module_::import("os").attr("fsencode")(h));
+    if (name.find('\0') != std::string::npos) value_error("embedded null byte");
+    return name;
   }
   throw py::type_error("svalue: wrong atom");
 }
 
 // OSError(errno, message, filename); with the errno the right subclass (FileNotFoundError, ...).
+// The name may be any bytes: the message shows them escaped, the filename is the str Python
+// itself would give for them.
 [[noreturn]] void os_error(int error, const std::string& message, const std::string& name) {
   py::object oserror = py::module_::import("builtins").attr("OSError");
-  PyErr_SetObject(oserror.ptr(), py::make_tuple(error, message, name).ptr());
+  py::object text = py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
+      message.data(), static_cast<Py_ssize_t>(message.size()), "backslashreplace"));
+  if (!text) throw py::error_already_set();
+  py::object filename = py::module_::import("os").attr("fsdecode")(py::bytes(name));
+  PyErr_SetObject(oserror.ptr(), py::make_tuple(error, text, filename).ptr());
   throw py::error_already_set();
 }
 

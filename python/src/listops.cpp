@@ -2,6 +2,7 @@
 // None, ints, texts, values); the ints the library requires are checked first.
 #include "listops.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +14,9 @@ namespace symdyn::python {
 namespace {
 
 // Every leaf reached through heads and tails (nil excepted) must be an int in 0 .. size-1, as
-// substitute_leaves requires.
-void check_leaves(const UList& tree, size_t size) {
+// substitute_leaves requires. Answers one more than the largest leaf (0 without leaves).
+size_t check_leaves(const UList& tree, size_t size) {
+  size_t used = 0;
   std::vector<UList> pending{tree};
   while (!pending.empty()) {
     UList x = std::move(pending.back());
@@ -28,7 +30,9 @@ void check_leaves(const UList& tree, size_t size) {
     if (x.ivalue() < 0 || static_cast<size_t>(x.ivalue()) >= size)
       value_error("substitute_leaves: leaf " + std::to_string(x.ivalue()) +
                   " outside the table of " + std::to_string(size) + " values");
+    used = std::max(used, static_cast<size_t>(x.ivalue()) + 1);
   }
+  return used;
 }
 
 using Unary = UList (*)(UList);
@@ -133,8 +137,13 @@ void register_listops(py::module_& m) {
       "renumber_leaves",
       [](py::object tree, int32_t n) {
         UList t = to_value(tree);
-        check_leaves(t, n > 0 ? static_cast<size_t>(n) : 0);
-        return to_python(renumber_leaves(t, n));
+        // The leaves read only the start of 1 .. n: a table that long gives the same tree
+        // without making n values for a huge n.
+        const size_t used = check_leaves(t, n > 0 ? static_cast<size_t>(n) : 0);
+        std::vector<UList> table;
+        table.reserve(used);
+        for (size_t i = 0; i < used; ++i) table.emplace_back(static_cast<int32_t>(i + 1));
+        return to_python(substitute_leaves(t, table));
       },
       py::arg("tree"), py::arg("n"));
 }

@@ -60,12 +60,21 @@ void check_start_states(const UList& states, uint32_t n, const char* op) {
                   std::to_string(n) + " states");
 }
 
+// A byte of a word as the message shows it: itself when printable ASCII, else \xNN (a message
+// must be UTF-8 to reach Python).
+std::string shown_byte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x20 && byte < 0x7f) return std::string(1, c);
+  const char* hex = "0123456789abcdef";
+  return std::string("\\x") + hex[byte >> 4] + hex[byte & 15];
+}
+
 void check_word(const UList& word, uint32_t k, const char* op) {
   need_class(word, STRING);
   for (const char* c = word.svalue(); *c != '\0'; ++c) {
     const int32_t symbol = static_cast<int32_t>(static_cast<signed char>(*c)) - 97;
     if (symbol < 0 || static_cast<int64_t>(symbol) >= static_cast<int64_t>(k))
-      value_error(std::string(op) + ": the letter '" + std::string(1, *c) + "' is not one of the " +
+      value_error(std::string(op) + ": the letter '" + shown_byte(*c) + "' is not one of the " +
                   std::to_string(k) + " symbols (a, b, ...)");
   }
 }
@@ -425,11 +434,9 @@ void register_ops(py::module_& m) {
       [](py::object sa) {
         UList M = to_value(sa);
         const SA& x = sa_arg(M);
-        if (x._n == 0)
-          value_error(
-              "synchronize_fischer: a machine without states has no synchronizing word "
-              "(S.size()==1)");
-        if (x._k <= 31) check_pair_count(x._n, "sync_pair_automaton");
+        // Without states, or with more letters than a word can spell, the answer is nil and
+        // no pair automaton is built.
+        if (x._n > 0 && x._k <= 31) check_pair_count(x._n, "sync_pair_automaton");
         return to_python(synchronizeSA(M));
       },
       py::arg("sa"), "[word, state], or None when the machine is not synchronizing.");

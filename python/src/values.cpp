@@ -22,10 +22,10 @@ namespace {
 
 constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
 
-std::string printed(const UList& v) {
+py::str printed(const UList& v) {
   std::ostringstream os;
   os << v;
-  return os.str();
+  return text_object(os.str());
 }
 
 // A Python int in lo .. hi; TypeError for a non-int, ValueError outside the range.
@@ -99,9 +99,9 @@ py::tuple flags_of(const FSMachine& M) {
 
 // Hash consistent with `equal`: DFAs compare by content, every other value by identity.
 py::int_ hash_of(const Value& self) {
-  if (self.v.atom_type() != DFAA)
-    return py::int_(py::hash(py::int_(reinterpret_cast<uintptr_t>(self.v.get()))));
-  const DFA& D = dfa_value(self.v);
+  if (held(self).atom_type() != DFAA)
+    return py::int_(py::hash(py::int_(reinterpret_cast<uintptr_t>(held(self).get()))));
+  const DFA& D = dfa_value(held(self));
   std::vector<int32_t> finals(D.finst.begin(), D.finst.end());
   std::sort(finals.begin(), finals.end());
   py::tuple key = py::make_tuple(D._n, D._k, D.initial, py::tuple(py::cast(D.trmat)),
@@ -113,7 +113,7 @@ py::int_ hash_of(const Value& self) {
 
 void register_values(py::module_& m) {
   py::class_<Value>(m, "Value", "Base of the Python classes of the library values.")
-      .def("__str__", [](const Value& self) { return printed(self.v); })
+      .def("__str__", [](const Value& self) { return printed(held(self)); })
       .def(
           "__eq__",
           [](const Value& self, py::object other) -> py::object {
@@ -125,15 +125,15 @@ void register_values(py::module_& m) {
             } catch (py::builtin_exception&) {
               return py::reinterpret_borrow<py::object>(Py_NotImplemented);
             }
-            return py::bool_(equal(self.v, o));
+            return py::bool_(equal(held(self), o));
           },
           py::is_operator())
       .def("__hash__", &hash_of)
       .def_property_readonly(
-          "atom_type", [](const Value& self) { return self.v.atom_type(); },
+          "atom_type", [](const Value& self) { return held(self).atom_type(); },
           "The value's type tag (7 for SA, 9 for DFA, ...).")
       .def(
-          "copy", [](const Value& self) { return to_python(self.v.copy()); },
+          "copy", [](const Value& self) { return to_python(held(self).copy()); },
           "A deep copy (a new value; only DFAs compare equal to their copies).");
 
   py::class_<CAValue, Value>(m, "CA", "A cellular automaton: rule number, width, states.")
@@ -145,16 +145,17 @@ void register_values(py::module_& m) {
            }),
            py::arg("rule"), py::arg("width") = 3, py::arg("k") = 2,
            "CA(rule, width=3, k=2); CA(110) is the elementary rule 110.")
-      .def("__repr__", [](const CAValue& self) { return printed(self.v); })
+      .def("__repr__", [](const CAValue& self) { return printed(held(self)); })
       .def_property_readonly(
           "rule",
-          [](const CAValue& self) { return int_from_mpz(ca_value(self.v).rule.get_mpz_t()); })
-      .def_property_readonly("width", [](const CAValue& self) { return ca_value(self.v).width; })
-      .def_property_readonly("k", [](const CAValue& self) { return ca_value(self.v).k; })
+          [](const CAValue& self) { return int_from_mpz(ca_value(held(self)).rule.get_mpz_t()); })
+      .def_property_readonly("width",
+                             [](const CAValue& self) { return ca_value(held(self)).width; })
+      .def_property_readonly("k", [](const CAValue& self) { return ca_value(held(self)).k; })
       .def_property_readonly(
           "table",
           [](const CAValue& self) {
-            const CA& ca = ca_value(self.v);
+            const CA& ca = ca_value(held(self));
             check_ca(ca);
             uvector t;
             rule_table(ca, t);
@@ -175,16 +176,18 @@ void register_values(py::module_& m) {
            py::arg("labels") = py::none(),
            "SA(n, k, transitions): triples (p, s, q) of states 1..n and symbols 1..k, 0 for the "
            "empty word.")
-      .def("__repr__", [](const SAValue& self) { return printed(self.v); })
-      .def_property_readonly("num_states", [](const SAValue& self) { return sa_value(self.v)._n; })
-      .def_property_readonly("num_symbols", [](const SAValue& self) { return sa_value(self.v)._k; })
+      .def("__repr__", [](const SAValue& self) { return printed(held(self)); })
+      .def_property_readonly("num_states",
+                             [](const SAValue& self) { return sa_value(held(self))._n; })
+      .def_property_readonly("num_symbols",
+                             [](const SAValue& self) { return sa_value(held(self))._k; })
       .def_property_readonly(
           "transitions",
-          [](const SAValue& self) { return transition_list(sa_value(self.v).transitions); })
-      .def_property_readonly("labels",
-                             [](const SAValue& self) { return to_python(sa_value(self.v).labels); })
+          [](const SAValue& self) { return transition_list(sa_value(held(self)).transitions); })
       .def_property_readonly(
-          "flags", [](const SAValue& self) { return flags_of(sa_value(self.v)); },
+          "labels", [](const SAValue& self) { return to_python(sa_value(held(self)).labels); })
+      .def_property_readonly(
+          "flags", [](const SAValue& self) { return flags_of(sa_value(held(self))); },
           "(epsFree, accessible, deterministic, minimal): 0 no, 1 yes, 2 unknown.");
 
   py::class_<FAValue, Value>(m, "FA",
@@ -203,22 +206,24 @@ void register_values(py::module_& m) {
            py::arg("n"), py::arg("k"), py::arg("transitions") = py::tuple(),
            py::arg("initials") = py::tuple(), py::arg("finals") = py::tuple(),
            py::arg("labels") = py::none())
-      .def("__repr__", [](const FAValue& self) { return printed(self.v); })
-      .def_property_readonly("num_states", [](const FAValue& self) { return fa_value(self.v)._n; })
-      .def_property_readonly("num_symbols", [](const FAValue& self) { return fa_value(self.v)._k; })
+      .def("__repr__", [](const FAValue& self) { return printed(held(self)); })
+      .def_property_readonly("num_states",
+                             [](const FAValue& self) { return fa_value(held(self))._n; })
+      .def_property_readonly("num_symbols",
+                             [](const FAValue& self) { return fa_value(held(self))._k; })
       .def_property_readonly(
           "transitions",
-          [](const FAValue& self) { return transition_list(fa_value(self.v).transitions); })
+          [](const FAValue& self) { return transition_list(fa_value(held(self)).transitions); })
       .def_property_readonly(
           "initials",
-          [](const FAValue& self) { return one_based(fa_value(self.v).initials.members()); })
+          [](const FAValue& self) { return one_based(fa_value(held(self)).initials.members()); })
       .def_property_readonly(
           "finals",
-          [](const FAValue& self) { return one_based(fa_value(self.v).finals.members()); })
-      .def_property_readonly("labels",
-                             [](const FAValue& self) { return to_python(fa_value(self.v).labels); })
+          [](const FAValue& self) { return one_based(fa_value(held(self)).finals.members()); })
+      .def_property_readonly(
+          "labels", [](const FAValue& self) { return to_python(fa_value(held(self)).labels); })
       .def_property_readonly("flags",
-                             [](const FAValue& self) { return flags_of(fa_value(self.v)); });
+                             [](const FAValue& self) { return flags_of(fa_value(held(self))); });
 
   py::class_<DFAValue, Value>(m, "DFA", "A complete deterministic finite automaton.")
       .def(
@@ -263,24 +268,24 @@ void register_values(py::module_& m) {
           py::arg("finals") = py::tuple(), py::arg("labels") = py::none(),
           "DFA(n, k, table, initial=1, finals=()): table row a lists the targets (1..n) of the "
           "states 1..n under letter a.")
-      .def("__repr__", [](const DFAValue& self) { return printed(self.v); })
+      .def("__repr__", [](const DFAValue& self) { return printed(held(self)); })
       .def_property_readonly("num_states",
-                             [](const DFAValue& self) { return dfa_value(self.v)._n; })
+                             [](const DFAValue& self) { return dfa_value(held(self))._n; })
       .def_property_readonly("num_symbols",
-                             [](const DFAValue& self) { return dfa_value(self.v)._k; })
+                             [](const DFAValue& self) { return dfa_value(held(self))._k; })
       .def_property_readonly("initial",
                              [](const DFAValue& self) -> py::object {
-                               const DFA& D = dfa_value(self.v);
+                               const DFA& D = dfa_value(held(self));
                                if (D._n == 0) return py::none();
                                return py::int_(D.initial + 1);
                              })
       .def_property_readonly(
           "finals",
-          [](const DFAValue& self) { return one_based(dfa_value(self.v).finst.members()); })
+          [](const DFAValue& self) { return one_based(dfa_value(held(self)).finst.members()); })
       .def_property_readonly(
           "table",
           [](const DFAValue& self) {
-            const DFA& D = dfa_value(self.v);
+            const DFA& D = dfa_value(held(self));
             py::list rows;
             for (uint32_t a = 0; a < D._k; ++a) {
               py::list row;
@@ -294,7 +299,7 @@ void register_values(py::module_& m) {
       .def_property_readonly(
           "transitions",
           [](const DFAValue& self) {
-            const DFA& D = dfa_value(self.v);
+            const DFA& D = dfa_value(held(self));
             py::list out;
             for (uint32_t p = 0; p < D._n; ++p)
               for (uint32_t a = 0; a < D._k; ++a)
@@ -303,9 +308,9 @@ void register_values(py::module_& m) {
           },
           "The triples (p, a, q), counted from 1, in natural order.")
       .def_property_readonly(
-          "labels", [](const DFAValue& self) { return to_python(dfa_value(self.v).labels); })
+          "labels", [](const DFAValue& self) { return to_python(dfa_value(held(self)).labels); })
       .def_property_readonly("flags",
-                             [](const DFAValue& self) { return flags_of(dfa_value(self.v)); });
+                             [](const DFAValue& self) { return flags_of(dfa_value(held(self))); });
 
   py::class_<SGroupValue, Value>(m, "SGroup",
                                  "A transformation semigroup, every element written out.")
@@ -338,26 +343,33 @@ void register_values(py::module_& m) {
            py::arg("generators"), py::arg("level") = 1, py::arg("degree") = py::none(),
            "SGroup(generators, level=1): each generator lists the images (1..n) of the points "
            "1..n; level 0 elements only, 1 also equations, 2 also D-classes.")
-      .def("__repr__", [](const SGroupValue& self) { return printed(self.v); })
-      .def_property_readonly("size", [](const SGroupValue& self) { return sg_value(self.v).size; })
+      .def("__repr__", [](const SGroupValue& self) { return printed(held(self)); })
+      .def_property_readonly("size",
+                             [](const SGroupValue& self) { return sg_value(held(self)).size; })
       .def_property_readonly("degree",
-                             [](const SGroupValue& self) { return sg_value(self.v).degree; })
+                             [](const SGroupValue& self) { return sg_value(held(self)).degree; })
       .def_property_readonly(
-          "has_identity", [](const SGroupValue& self) { return sg_value(self.v).hasIdentity != 0; })
+          "has_identity",
+          [](const SGroupValue& self) { return sg_value(held(self)).hasIdentity != 0; })
       .def_property_readonly(
           "num_idempotents",
-          [](const SGroupValue& self) { return sg_value(self.v).numIdempotents; })
+          [](const SGroupValue& self) { return sg_value(held(self)).numIdempotents; })
       .def_property_readonly("idempotents_by_rank",
                              [](const SGroupValue& self) {
-                               return py::list(py::cast(sg_value(self.v).idempotentsByRank));
+                               return py::list(py::cast(sg_value(held(self)).idempotentsByRank));
                              })
-      .def_property_readonly(
-          "names",
-          [](const SGroupValue& self) { return py::list(py::cast(sg_value(self.v).names)); })
+      .def_property_readonly("names",
+                             [](const SGroupValue& self) {
+                               // Through the C string, as namesSG's text values hold the names.
+                               py::list out;
+                               for (const std::string& name : sg_value(held(self)).names)
+                                 out.append(text_object(name.c_str()));
+                               return out;
+                             })
       .def_property_readonly(
           "elements",
           [](const SGroupValue& self) {
-            const SGroup& S = sg_value(self.v);
+            const SGroup& S = sg_value(held(self));
             py::list out;
             for (uint32_t e = 0; e < S.size; ++e) {
               py::list row;
@@ -371,15 +383,16 @@ void register_values(py::module_& m) {
       .def_property_readonly("equations",
                              [](const SGroupValue& self) {
                                py::list out;
-                               for (const Equation& eq : sg_value(self.v).equations)
-                                 out.append(py::make_tuple(eq.first, eq.second));
+                               for (const Equation& eq : sg_value(held(self)).equations)
+                                 out.append(py::make_tuple(text_object(eq.first.c_str()),
+                                                           text_object(eq.second.c_str())));
                                return out;
                              })
       .def_property_readonly(
           "dclass_shapes",
           [](const SGroupValue& self) {
             py::list out;
-            for (const DClassShape& s : sg_value(self.v).dclassShapes)
+            for (const DClassShape& s : sg_value(held(self)).dclassShapes)
               out.append(py::make_tuple(s[0], s[1], s[2]));
             return out;
           },
@@ -416,25 +429,25 @@ void register_values(py::module_& m) {
            }),
            py::arg("n"), py::arg("edges") = py::tuple(),
            "Graph(n, edges): edges (u, v) of vertices 1..n, or (u, v, label) for a labelled graph.")
-      .def("__repr__", [](const GraphValue& self) { return printed(self.v); })
-      .def_property_readonly("num_vertices",
-                             [](const GraphValue& self) { return graph_value(self.v).nvertices; })
+      .def("__repr__", [](const GraphValue& self) { return printed(held(self)); })
+      .def_property_readonly(
+          "num_vertices", [](const GraphValue& self) { return graph_value(held(self)).nvertices; })
       .def_property_readonly("num_edges",
-                             [](const GraphValue& self) { return graph_value(self.v).nedges; })
+                             [](const GraphValue& self) { return graph_value(held(self)).nedges; })
       .def_property_readonly("num_labels",
-                             [](const GraphValue& self) { return graph_value(self.v).nlabels; })
+                             [](const GraphValue& self) { return graph_value(held(self)).nlabels; })
       .def_property_readonly(
           "successors",
           [](const GraphValue& self) {
             py::list out;
-            for (const uvector& s : graph_value(self.v).succ) out.append(one_based(s));
+            for (const uvector& s : graph_value(held(self)).succ) out.append(one_based(s));
             return out;
           },
           "The successor list of every vertex, counted from 1, in insertion order.")
       .def_property_readonly(
           "edges",
           [](const GraphValue& self) {
-            const Graph& G = graph_value(self.v);
+            const Graph& G = graph_value(held(self));
             py::list out;
             for (size_t u = 0; u < G.succ.size(); ++u)
               for (size_t i = 0; i < G.succ[u].size(); ++i) {
@@ -457,12 +470,12 @@ void register_values(py::module_& m) {
            py::arg("values") = py::tuple())
       .def("__repr__",
            [](const IntArrValue& self) {
-             return "IntArr(" + std::string(py::repr(py::cast(intarr_value(self.v)))) + ")";
+             return "IntArr(" + std::string(py::repr(py::cast(intarr_value(held(self))))) + ")";
            })
-      .def("__len__", [](const IntArrValue& self) { return intarr_value(self.v).size(); })
+      .def("__len__", [](const IntArrValue& self) { return intarr_value(held(self)).size(); })
       .def("__getitem__",
            [](const IntArrValue& self, py::object index) -> py::object {
-             const uvector& a = intarr_value(self.v);
+             const uvector& a = intarr_value(held(self));
              if (PySlice_Check(index.ptr())) return py::list(py::cast(a))[index];
              Py_ssize_t i = PyNumber_AsSsize_t(index.ptr(), PyExc_IndexError);
              if (i == -1 && PyErr_Occurred()) throw py::error_already_set();
@@ -473,10 +486,10 @@ void register_values(py::module_& m) {
            })
       .def("__iter__",
            [](const IntArrValue& self) {
-             return py::iter(py::list(py::cast(intarr_value(self.v))));
+             return py::iter(py::list(py::cast(intarr_value(held(self)))));
            })
       .def("tolist",
-           [](const IntArrValue& self) { return py::list(py::cast(intarr_value(self.v))); });
+           [](const IntArrValue& self) { return py::list(py::cast(intarr_value(held(self)))); });
 
   py::class_<FunctionValue, Value>(m, "Function", "A function value (0 to 3 arguments).")
       .def(py::init([](py::object callable) {
@@ -486,28 +499,32 @@ void register_values(py::module_& m) {
            }),
            py::arg("callable"), "A function value that calls a Python callable.")
       .def("__repr__",
-           [](const FunctionValue& self) { return "<Function " + printed(self.v) + ">"; })
-      .def_property_readonly("arity", [](const FunctionValue& self) { return arity_of(self.v); })
-      .def_property_readonly("name",
-                             [](const FunctionValue& self) {
-                               return static_cast<const Function*>(self.v.get())->name;
-                             })
+           [](const FunctionValue& self) {
+             return py::str("<Function {}>").format(printed(held(self)));
+           })
+      .def_property_readonly("arity",
+                             [](const FunctionValue& self) { return arity_of(held(self)); })
+      .def_property_readonly(
+          "name",
+          [](const FunctionValue& self) {
+            return text_object(static_cast<const Function*>(held(self).get())->name);
+          })
       .def("__call__", [](const FunctionValue& self, py::args args) {
         std::vector<UList> xs;
         for (py::handle a : args) xs.push_back(to_value(a));
         UList result;
         switch (xs.size()) {
           case 0:
-            result = self.v.apply();
+            result = held(self).apply();
             break;
           case 1:
-            result = self.v.apply(xs[0]);
+            result = held(self).apply(xs[0]);
             break;
           case 2:
-            result = self.v.apply(xs[0], xs[1]);
+            result = held(self).apply(xs[0], xs[1]);
             break;
           case 3:
-            result = self.v.apply(xs[0], xs[1], xs[2]);
+            result = held(self).apply(xs[0], xs[1], xs[2]);
             break;
           default:
             throw py::type_error("a function value takes at most 3 arguments");

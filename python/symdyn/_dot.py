@@ -7,8 +7,16 @@ _EPSILON = "\u03b5"
 
 
 def _letter(symbol):
-    """The letter of a symbol counted from 1 (a for 1, b for 2, ...); 0 is the empty word."""
-    return _EPSILON if symbol == 0 else chr(96 + symbol)
+    """The letter of a symbol counted from 1 (a for 1, ..., z for 26); 0 is the empty word, and
+    past z the symbol is shown as its number."""
+    if symbol == 0:
+        return _EPSILON
+    return chr(96 + symbol) if symbol <= 26 else str(symbol)
+
+
+def _graph_label(label):
+    """A graph's edge label counted from 0: a for 0, ..., z for 25, then the label's number."""
+    return chr(97 + label) if label < 26 else str(label)
 
 
 def _quote(text):
@@ -46,7 +54,7 @@ def to_dot(self):
             lines.append(f"  {v};")
         for edge in self.edges:
             if len(edge) == 3:
-                lines.append(f"  {edge[0]} -> {edge[1]} [label={_quote(chr(97 + edge[2]))}];")
+                lines.append(f"  {edge[0]} -> {edge[1]} [label={_quote(_graph_label(edge[2]))}];")
             else:
                 lines.append(f"  {edge[0]} -> {edge[1]};")
     else:

@@ -1,6 +1,10 @@
 """Bad arguments raise Python exceptions carrying the library's messages; none ends the
 interpreter (were one to, this test process would die with it)."""
 
+import os
+import subprocess
+import sys
+
 import pytest
 
 import symdyn as s
@@ -91,12 +95,12 @@ WIDE_BALANCED = CA(int("10" * (2**16), 2), 17, 2)
         ("classifyCA", (WIDE_BALANCED,), "too many states for a pair automaton"),
         ("pairSA", (SA(70000, 1),), "too many states for a pair automaton"),
         ("productSA", (SA(50000, 1), SA(50000, 1)), "product: too many states"),
-        ("synchronizeSA", (SA(0, 1),), "S.size()==1"),
         ("productDFA", (DFA(1, 2, [[1], [1]]), DFA(1, 1, [[1]])), "B.numSymbols() >= A.numSymbols()"),
         ("quotientDFA", (DFA(1, 2, [[1], [1]]), DFA(1, 1, [[1]])), "B.numSymbols() >= A.numSymbols()"),
         ("imageSA", (SA2, 3, "a"), "the state 3 is not one of the 2 states"),
         ("traceSA", (SA2, [1, 0], "a"), "the state 0 is not one of the 2 states"),
         ("imageSA", (SA2, 1, "ac"), "the letter 'c' is not one of the 2 symbols"),
+        ("traceSA", (SA2, 1, "a\u00e9"), "the letter '\\xc3' is not one of the 2 symbols"),
         ("subsetSA", (SA2, [[3]]), "subset_automaton: start state out of range"),
         ("makeSG", ([0, 1],), "SGroupBuilder: degree 0 is not positive"),
         ("makeSG", ([2, -1],), "SGroupBuilder: number of generators -1 is negative"),
@@ -148,3 +152,31 @@ def test_constructor_arguments_of_the_wrong_type_are_type_errors():
     for make in (lambda: SA("x", 1), lambda: SA(1, 1, 5), lambda: DFA(1, 1, "a"), lambda: Graph(1.5)):
         with pytest.raises(TypeError):
             make()
+
+
+# Makes an object of every class through __new__ alone, so that its __init__ never runs, and
+# uses it in every way.
+UNINITIALISED = """
+import symdyn as s
+uses = [str, repr, hash, s.sizeOf, s.classifyCA, s.minimizeFSM, s.print_line,
+        lambda x: x.copy(), lambda x: x == 5, lambda x: x.atom_type]
+own = {s.CA: lambda x: x.rule, s.SA: lambda x: x.num_states, s.FA: lambda x: x.initials,
+       s.DFA: lambda x: x.table, s.SGroup: lambda x: x.size, s.Graph: lambda x: x.edges,
+       s.IntArr: len, s.Function: lambda x: x(1)}
+for cls, prop in own.items():
+    for use in uses + [prop]:
+        try:
+            use(cls.__new__(cls))
+        except TypeError as error:
+            assert "not initialised" in str(error), error
+        else:
+            raise AssertionError(cls)
+print("ok")
+"""
+
+
+def test_objects_made_without_init_raise_type_error():
+    # In a child process: without the check the interpreter crashes.
+    done = subprocess.run([sys.executable, "-c", UNINITIALISED], capture_output=True, text=True,
+                          env=dict(os.environ))
+    assert (done.returncode, done.stdout, done.stderr) == (0, "ok\n", "")

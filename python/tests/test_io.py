@@ -91,3 +91,19 @@ def test_a_ca_read_with_one_state_is_refused_by_the_operations(tmp_path):
         s.classifyCA(ca)
     with pytest.raises(ValueError):
         s.deBruijnCA(ca)
+
+
+def test_file_names_are_os_paths(tmp_path):
+    # A NUL would cut the name short and reach another file.
+    for op, args in ((s.write_atom, (CA(1), str(tmp_path / "x\0y"))), (s.read_atom, (str(tmp_path / "x\0y"),))):
+        with pytest.raises(ValueError) as error:
+            op(*args)
+        assert "embedded null byte" in str(error.value)
+    assert list(tmp_path.iterdir()) == []
+    # Names that are not UTF-8 come as str with surrogate escapes, or as bytes.
+    odd = tmp_path / "caf\udce9"
+    s.write_atom(CA(30), str(odd))
+    assert [p.name for p in tmp_path.iterdir()] == [odd.name]
+    assert str(s.read_atom(odd)) == str(s.read_atom(bytes(odd))) == "CA[ 30, 3, 2]"
+    s.write_atom(CA(90), [bytes(odd), 1])
+    assert str(s.read_atom(str(odd))) == "CA[ 90, 3, 2]"

@@ -1,5 +1,9 @@
 """The list operations, on the stated examples."""
 
+import os
+import subprocess
+import sys
+
 import pytest
 
 import symdyn as s
@@ -57,3 +61,15 @@ def test_subsets_of_three_and_map():
     assert len(s.subsets([1, 2, 3])) == 8
     assert s.map_function(s.one_to, [1, 2]) == [[1], [1, 2]]
     assert s.map_function(5, [1, 2]) == [None, None]  # not a function: nil for every element
+
+
+@pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""), reason="a sanitizer needs more address space")
+def test_renumber_leaves_costs_the_tree_not_n():
+    # Under a 1 GB address-space limit, a table of 2^27 values would not fit.
+    code = (
+        "import resource, symdyn\n"
+        "resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))\n"
+        "print(symdyn.renumber_leaves([0, [5, None]], 2**27), symdyn.renumber_leaves(None, 2**31 - 1))\n"
+    )
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=dict(os.environ))
+    assert (done.stdout, done.stderr) == ("[1, [6, None]] None\n", "")

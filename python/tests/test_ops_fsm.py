@@ -145,6 +145,8 @@ def test_fischer_and_synchronizing_words():
          ["aaabaaabaaab", 1]),
         (2, 1, [(1, 1, 1)], ["a", 1]),
         (2, 1, [(1, 1, 2), (2, 1, 1)], None),
+        (0, 1, [], None),  # no state to answer
+        (0, 40, [], None),
     ],
 )
 def test_synchronize(n, k, transitions, expected):

@@ -1,5 +1,6 @@
 """The Python classes of the values: printed forms, properties, equality, drawings, time switch."""
 
+import itertools
 import os
 import subprocess
 import sys
@@ -86,6 +87,10 @@ def test_to_dot():
     g = s.Graph(2, [(1, 2, 1)])
     assert '1 -> 2 [label="b"];' in g.to_dot()
     assert "1 -> 2;" in Graph(2, [(1, 2)]).to_dot()
+    # Past z, symbols and labels are drawn as numbers.
+    wide = SA(1, 2**21, [(1, 26, 1), (1, 27, 1), (1, 2**21, 1)])
+    assert '1 -> 1 [label="z,27,2097152"];' in wide.to_dot()
+    assert '1 -> 2 [label="2147483646"];' in Graph(2, [(1, 2, 2**31 - 2)]).to_dot()
 
 
 def test_repr_svg_uses_dot_when_present(tmp_path, monkeypatch):
@@ -112,3 +117,15 @@ def test_function_values_take_at_most_three_arguments():
     assert f(1, 2, 3) == 3 and f() == 0
     with pytest.raises(TypeError):
         f(1, 2, 3, 4)
+
+
+def test_texts_that_are_not_utf8_come_out_as_they_went_in():
+    # Past 26 generators the letters run on beyond z, past 158 into bytes that are not UTF-8.
+    maps = itertools.islice(itertools.product(range(4), repeat=4), 160)
+    sg = s.makeSG([4, 160] + [x for m in maps for x in m])
+    assert sg.names == s.namesSG(sg) and "a\udce1" in sg.names
+    assert sg.equations == [tuple(e) for e in s.equationsSG(sg)]
+    f = lambda x: x  # noqa: E731
+    f.__name__ = "caf\udce9"
+    g = identity(f)
+    assert g.name == "caf\udce9" and repr(g) == "<Function caf\udce9  1>"
