@@ -1,7 +1,9 @@
 #include "args.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "diagnostics.h"
@@ -23,9 +25,19 @@ void input_error(const std::string& message) {
   std::exit(kExitInput);
 }
 
+void flush_output() {
+  errno = 0;  // the reason of this failure, not of an earlier one
+  std::cout.flush();
+  if (std::cout && std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return;
+  const int code = errno;
+  print_error(std::string("cannot write to standard output") +
+              (code != 0 ? std::string(": ") + std::strerror(code) : std::string()));
+  std::exit(kExitInput);
+}
+
 void print_help(const Command& cmd) {
   std::cout << "usage: symdyn " << cmd.synopsis << "\n\n" << cmd.help;
-  std::cout.flush();
+  flush_output();
 }
 
 namespace {
@@ -105,25 +117,32 @@ bool all_digits(const std::string& text) {
   return true;
 }
 
+// The value of a text of digits; false when it does not fit in 64 bits.
+bool digits_value(const std::string& text, uint64_t& value) {
+  value = 0;
+  for (char c : text) {
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  return true;
+}
+
+std::string bounds(uint64_t lo, uint64_t hi) {
+  return " (from " + std::to_string(lo) + " to " + std::to_string(hi) + ")";
+}
+
 }  // namespace
 
 uint64_t parse_number(const ParsedArgs& args, const std::string& what, const std::string& text,
                       uint64_t lo, uint64_t hi) {
-  const std::string range = " (from " + std::to_string(lo) + " to " + std::to_string(hi) + ")";
   if (!all_digits(text)) {
-    usage_error(args.command(), what + ": expected a number" + range + ", got '" + text + "'");
+    usage_error(args.command(),
+                what + ": expected a number" + bounds(lo, hi) + ", got '" + text + "'");
   }
   uint64_t value = 0;
-  for (char c : text) {
-    const uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) {
-      value = UINT64_MAX;
-      break;
-    }
-    value = value * 10 + digit;
-  }
-  if (value < lo || value > hi) {
-    usage_error(args.command(), what + ": " + text + " is out of range" + range);
+  if (!digits_value(text, value) || value < lo || value > hi) {
+    usage_error(args.command(), what + ": " + text + " is out of range" + bounds(lo, hi));
   }
   return value;
 }
@@ -139,13 +158,16 @@ mpz_class parse_big_number(const ParsedArgs& args, const std::string& what,
 Range parse_range(const ParsedArgs& args, const std::string& what, const std::string& text,
                   uint64_t lo, uint64_t hi) {
   const auto dash = text.find('-');
-  Range r{};
-  if (dash == std::string::npos) {
-    r.first = r.last = parse_number(args, what, text, lo, hi);
-  } else {
-    r.first = parse_number(args, what, text.substr(0, dash), lo, hi);
-    r.last = parse_number(args, what, text.substr(dash + 1), lo, hi);
+  const std::string first = text.substr(0, dash);
+  const std::string last = dash == std::string::npos ? first : text.substr(dash + 1);
+  // A malformed part is reported with the whole text: "-1" is not an empty number.
+  if (!all_digits(first) || !all_digits(last)) {
+    usage_error(args.command(),
+                what + ": expected A-B or A, numbers" + bounds(lo, hi) + ", got '" + text + "'");
   }
+  Range r{};
+  r.first = parse_number(args, what, first, lo, hi);
+  r.last = parse_number(args, what, last, lo, hi);
   if (r.first > r.last) {
     usage_error(args.command(), what + ": the range '" + text + "' is empty (A-B needs A <= B)");
   }
@@ -154,12 +176,14 @@ Range parse_range(const ParsedArgs& args, const std::string& what, const std::st
 
 Shard parse_shard(const ParsedArgs& args, const std::string& text) {
   const auto slash = text.find('/');
-  if (slash == std::string::npos) {
-    usage_error(args.command(), "--shard: expected I/N, got '" + text + "'");
+  const std::string index = text.substr(0, slash);
+  const std::string count = slash == std::string::npos ? "" : text.substr(slash + 1);
+  if (!all_digits(index) || !all_digits(count)) {
+    usage_error(args.command(), "--shard: expected I/N with 0 <= I < N, got '" + text + "'");
   }
   Shard s;
-  s.count = parse_number(args, "--shard", text.substr(slash + 1), 1, UINT32_MAX);
-  s.index = parse_number(args, "--shard", text.substr(0, slash), 0, s.count - 1);
+  s.count = parse_number(args, "--shard", count, 1, UINT32_MAX);
+  s.index = parse_number(args, "--shard", index, 0, s.count - 1);
   return s;
 }
 

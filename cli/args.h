@@ -39,6 +39,11 @@ struct OptionDef {
 /// Writes "error: message" on stderr and ends the process with status 1.
 [[noreturn]] void input_error(const std::string& message);
 
+/// Flushes standard output; when a write to it has failed (a full disk, say) ends the process
+/// with an "error: " line and status 1, so that a batch job never reports success for
+/// results it lost.
+void flush_output();
+
 /// Writes the full help of `cmd` on stdout.
 void print_help(const Command& cmd);
 

@@ -79,13 +79,14 @@ int run(const Command& self, int argc, char** argv) {
     line += static_cast<char>('0' + balanced);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
+    // A full disk stops a long --all run at once instead of at its end.
+    if (std::ferror(stdout) != 0) flush_output();
   };
   if (!all) {
     for (const auto& rule : listed) {
       ca.rule = rule;
       classify_one();
     }
-    std::fflush(stdout);
     return kExitOk;
   }
   const uint64_t count = rules.get_ui();  // at most 2^32, checked above
@@ -97,7 +98,6 @@ int run(const Command& self, int argc, char** argv) {
     progress.update(done + 1);
   }
   progress.finish();
-  std::fflush(stdout);
   return kExitOk;
 }
 

@@ -16,6 +16,8 @@ namespace {
 
 constexpr uint64_t kMaxWidthPixels = uint64_t{1} << 20;
 constexpr uint64_t kMaxHeightPixels = uint64_t{1} << 24;
+// Both sides at their limits would make a file of terabytes: the area has its own limit.
+constexpr uint64_t kMaxPixels = uint64_t{1} << 32;
 
 bool ends_with(const std::string& text, const std::string& suffix) {
   if (text.size() < suffix.size()) return false;
@@ -61,6 +63,10 @@ int run(const Command& self, int argc, char** argv) {
   if (len * scale > kMaxWidthPixels || (steps + 1) * scale > kMaxHeightPixels) {
     usage_error(self, "the image would be larger than " + std::to_string(kMaxWidthPixels) + " x " +
                           std::to_string(kMaxHeightPixels) + " pixels");
+  }
+  if (len * scale * (steps + 1) * scale > kMaxPixels) {
+    usage_error(self,
+                "the image would have more than " + std::to_string(kMaxPixels) + " pixels (2^32)");
   }
 
   // Two padded rows, as the orbit search steps them; each configuration becomes `scale`
@@ -112,7 +118,8 @@ const Command kDrawCommand = {
     "  -o FILE        the image to write (--output FILE also works)\n"
     "  --scale S      each cell becomes S x S pixels (default 1, at most 1024)\n"
     "\n"
-    "Limits: at most 2^20 pixels wide and 2^24 pixels high. Memory is one row, whatever T.\n"
+    "Limits: at most 2^20 pixels wide, 2^24 pixels high and 2^32 pixels in all. Memory is\n"
+    "one row, whatever T.\n"
     "\n"
     "examples:\n"
     "  symdyn draw 30 --len 401 --steps 200 -o rule30.png\n"

@@ -50,6 +50,9 @@ BitmapWriter::BitmapWriter(const std::string& path, ImageFormat format, uint32_t
   if (info == nullptr) fail("cannot start the PNG writer");
   info_ = info;
   png_init_io(png, file_);
+  // libpng refuses images of more than a million rows or columns unless told otherwise; ours
+  // stay far below the format's own limit of 2^31 - 1.
+  png_set_user_limits(png, width, height);
   // One bit per pixel, 0 black and 1 white.
   png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

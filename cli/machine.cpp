@@ -1,10 +1,12 @@
 // The automaton subcommands: value files in, value files (or DOT, or a word) out, so that the
 // operations chain in pipelines. "-" stands for stdin or stdout.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -27,7 +29,9 @@
   "CA), two header numbers and the body, states and letters counted from 1, the letter 0\n" \
   "being the empty word. FILE \"-\" reads standard input; OUT \"-\" or no OUT writes\n"     \
   "standard output, so the commands chain:\n"                                               \
-  "  symdyn determinize nfa.txt | symdyn minimize - | symdyn dot - | dot -Tsvg > min.svg\n"
+  "  symdyn determinize nfa.txt | symdyn minimize - | symdyn dot - | dot -Tsvg > min.svg\n" \
+  "SA and FA files are taken with at most 1048576 states and at most 4194304 states\n"      \
+  "times letters.\n"
 
 namespace symdyn::cli {
 
@@ -40,20 +44,59 @@ std::string display_name(const std::string& path) {
   return path == "-" ? "standard input" : path;
 }
 
+// The sizes of an SA or FA file are not backed by data (a machine of n states may list no
+// transition at all), yet the commands build tables of n and of n*k entries from them: a few
+// bytes must not ask for gigabytes. A DFA file lists its n*k targets, so it needs no limit.
+constexpr uint64_t kMaxUnbackedStates = uint64_t{1} << 20;
+constexpr uint64_t kMaxUnbackedCells = uint64_t{1} << 22;
+
+// The reader's message without its "error: " and the reader's name.
+std::string reader_message(std::string text) {
+  for (const char* prefix : {"error: ", "read_atom_raw: "}) {
+    if (text.rfind(prefix, 0) == 0) text.erase(0, std::strlen(prefix));
+  }
+  const auto end = text.find('\n');
+  return end == std::string::npos ? text : text.substr(0, end);
+}
+
 // One value from a file in the value file form; anything else is an input error.
 UList read_value(const std::string& path) {
+  std::ifstream file;
+  if (path != "-") {
+    file.open(path);
+    if (!file) input_error("cannot open " + path + ": " + std::strerror(errno));
+  }
+  std::istream& in = path == "-" ? std::cin : file;
+  // The reader writes its own "error: " line for malformed input; it is caught here so that
+  // the one line the user sees names the file.
+  std::ostringstream reader_errors;
   UList value;
-  if (path == "-") {
-    value = read_atom_tolerant(std::cin);
-  } else {
-    std::ifstream in(path);
-    if (!in) input_error("cannot open " + path + ": " + std::strerror(errno));
+  {
+    // Puts stderr back however the reader leaves (a failed allocation included).
+    struct Restore {
+      std::streambuf* saved;
+      ~Restore() { std::cerr.rdbuf(saved); }
+    } restore{std::cerr.rdbuf(reader_errors.rdbuf())};
     value = read_atom_tolerant(in);
-    if (in.bad()) input_error("cannot read " + path + ": " + std::strerror(errno));
+  }
+  if (in.bad()) input_error("cannot read " + display_name(path) + ": " + std::strerror(errno));
+  if (!reader_errors.str().empty()) {
+    input_error(display_name(path) + ": " + reader_message(reader_errors.str()));
   }
   const int tag = value.atom_type();
   if (tag != SAA && tag != FAA && tag != DFAA && tag != CAA) {
     input_error(display_name(path) + ": not a value file (expected SA, FA, DFA or CA)");
+  }
+  if (tag == SAA || tag == FAA) {
+    const SA& m = tag == SAA ? sa_value(value) : fa_value(value);
+    const uint64_t cells = uint64_t{m._n} * std::max<uint64_t>(m._k, 1);
+    if (m._n > kMaxUnbackedStates || cells > kMaxUnbackedCells) {
+      input_error(display_name(path) + ": " + (tag == SAA ? "SA" : "FA") + " of " +
+                  std::to_string(m._n) + " states and " + std::to_string(m._k) +
+                  " letters is too large (at most " + std::to_string(kMaxUnbackedStates) +
+                  " states, and states times letters at most " + std::to_string(kMaxUnbackedCells) +
+                  ")");
+    }
   }
   return value;
 }
@@ -123,18 +166,17 @@ std::string letter(int32_t symbol) {
   return std::to_string(symbol + 1);
 }
 
-// Edges of one drawing: parallel edges share one arrow with all their letters.
+// Edges of one drawing: parallel edges share one arrow with all their letters, in the order
+// of their first edge.
 class DotEdges {
  public:
   void add(int32_t p, int32_t q, const std::string& label) {
-    const auto key = std::make_pair(p, q);
-    for (auto& e : edges_) {
-      if (e.first == key) {
-        e.second += "," + label;
-        return;
-      }
+    const auto [at, added] = index_.try_emplace({p, q}, edges_.size());
+    if (added) {
+      edges_.push_back({{p, q}, label});
+    } else {
+      edges_[at->second].second += "," + label;
     }
-    edges_.push_back({key, label});
   }
   void write(std::ostream& os, const std::vector<std::string>& names) const {
     for (const auto& e : edges_) {
@@ -145,6 +187,7 @@ class DotEdges {
 
  private:
   std::vector<std::pair<std::pair<int32_t, int32_t>, std::string>> edges_;
+  std::map<std::pair<int32_t, int32_t>, std::size_t> index_;
 };
 
 void write_dot(std::ostream& os, const char* graph, const std::vector<std::string>& names,

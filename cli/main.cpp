@@ -36,7 +36,7 @@ void print_main_help() {
     std::cout << "  " << name << c->summary << "\n";
   }
   std::cout << "\nRun 'symdyn COMMAND --help' for the arguments of one command.\n";
-  std::cout.flush();
+  symdyn::cli::flush_output();
 }
 
 [[noreturn]] void main_usage_error(const std::string& message) {
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   if (c == nullptr) main_usage_error("unknown command '" + first + "'");
   try {
     const int status = c->run(*c, argc - 1, argv + 1);
-    std::cout.flush();
+    symdyn::cli::flush_output();
     return status;
   } catch (const std::bad_alloc&) {
     std::cout.flush();

@@ -46,7 +46,7 @@ int run(const Command& self, int argc, char** argv) {
       rule, static_cast<uint64_t>(len), seed_name(seed), cyclic, r.transient, r.period};
   const std::string line = format_record(record, format);
   std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
+  flush_output();
   return kExitOk;
 }
 
@@ -60,8 +60,9 @@ const Command kPeriodCommand = {
     "Follows the orbit of one configuration of N cells (1 .. 64) under the elementary\n"
     "automaton RULE (0 .. 255) until a configuration repeats, keeping only two\n"
     "configurations at a time (Brent's cycle detection on configurations packed into one\n"
-    "64-bit word), so orbits of any length finish. The results are those of the orbit tool\n"
-    "wherever it finishes. Writes one line, as sweep does:\n"
+    "64-bit word), so memory stays the same however long the orbit is; the time grows with\n"
+    "it (N cells have 2^N configurations). The results are those of the orbit tool wherever\n"
+    "it finishes. Writes one line, as sweep does:\n"
     "\n"
     "  csv:   rule,length,seed,cyclic,transient,period\n"
     "  json:  "

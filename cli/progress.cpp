@@ -23,6 +23,7 @@ Progress::Progress(std::string what, std::string unit, uint64_t total)
       unit_(std::move(unit)),
       total_(total),
       enabled_(isatty(STDERR_FILENO) == 1),
+      results_on_terminal_(isatty(STDOUT_FILENO) == 1),
       start_(std::chrono::steady_clock::now()),
       last_(start_) {}
 
@@ -33,9 +34,16 @@ Progress::~Progress() {
 void Progress::update(uint64_t done) {
   if (!enabled_) return;
   const auto now = std::chrono::steady_clock::now();
-  if (now - last_ < std::chrono::seconds(1)) return;
-  last_ = now;
-  draw(done, std::chrono::duration<double>(now - start_).count());
+  if (now - last_ >= std::chrono::seconds(1)) {
+    last_ = now;
+    draw(done, std::chrono::duration<double>(now - start_).count());
+  } else if (cleared_) {
+    // The same figures again: they change at most once a second.
+    std::fputs(line_.c_str(), stderr);
+    std::fflush(stderr);
+    cleared_ = false;
+    drawn_ = true;
+  }
 }
 
 void Progress::draw(uint64_t done, double seconds) {
@@ -53,20 +61,29 @@ void Progress::draw(uint64_t done, double seconds) {
                   static_cast<unsigned long long>(done), unit_.c_str(), rate,
                   format_duration(seconds).c_str());
   }
+  line_ = line;
   std::fputs(line, stderr);
   std::fflush(stderr);
   drawn_ = true;
+  cleared_ = false;
 }
 
-void Progress::clear() {
+void Progress::erase() {
   if (!drawn_) return;
   std::fputs("\r\x1b[K", stderr);
   std::fflush(stderr);
   drawn_ = false;
 }
 
+void Progress::clear() {
+  if (!drawn_ || !results_on_terminal_) return;
+  erase();
+  cleared_ = true;
+}
+
 void Progress::finish() {
-  clear();
+  erase();
+  cleared_ = false;
   enabled_ = false;
 }
 

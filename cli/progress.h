@@ -17,10 +17,11 @@ class Progress {
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  /// Records that `done` items are finished; redraws when a second has passed.
+  /// Records that `done` items are finished; redraws with the new figures when a second has
+  /// passed, and puts back at once a line that `clear` took away.
   void update(uint64_t done);
-  /// Erases the line (if one was drawn) so that a result line can take its place; the next
-  /// update draws it again.
+  /// Makes room for a result line: erases the line when the results go to the same terminal
+  /// (with them in a file or a pipe the line stays where it is).
   void clear();
   /// Erases the line (if one was drawn); later updates draw nothing.
   void finish();
@@ -29,12 +30,16 @@ class Progress {
 
  private:
   void draw(uint64_t done, double seconds);
+  void erase();
 
   std::string what_;
   std::string unit_;
   uint64_t total_;
   bool enabled_;
+  bool results_on_terminal_;
   bool drawn_ = false;
+  bool cleared_ = false;  // the line was erased for a result line and is to come back
+  std::string line_;      // the text drawn last
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_;
 };

@@ -13,6 +13,10 @@ namespace symdyn::cli {
 
 namespace {
 
+// The enumeration keeps every element in a trie of N levels with N slots each, so one element
+// can take 8*N^2 bytes: 8 MB at this degree, where the library's own limit would allow 32 GB.
+constexpr uint64_t kMaxPoints = 1024;
+
 int run(const Command& self, int argc, char** argv) {
   const ParsedArgs args(self,
                         {{"--level", true},
@@ -23,7 +27,7 @@ int run(const Command& self, int argc, char** argv) {
                         argc, argv);
   const auto& ops = args.operands();
   if (ops.size() < 2) usage_error(self, "expected N, K and the N*K table entries");
-  const uint64_t n = parse_number(args, "N", ops[0], 1, SGroupBuilder::kMaxDegree);
+  const uint64_t n = parse_number(args, "N", ops[0], 1, kMaxPoints);
   const uint64_t k = parse_number(args, "K", ops[1], 0, 1 << 16);
   if (ops.size() - 2 != n * k) {
     usage_error(self, "expected N*K = " + std::to_string(n * k) + " table entries, got " +
@@ -84,6 +88,9 @@ const Command kSemigroupCommand = {
     "options:\n"
     "  --level L     0: elements only; 1: also the equations (default); 2: also the\n"
     "                D-classes (the default when --dclasses is given)\n"
+    "\n"
+    "Limits: N at most 1024 points (while the semigroup is enumerated, one element can take\n"
+    "up to 8*N^2 bytes).\n"
     "\n"
     "examples:\n"
     "  symdyn semigroup 2 1 1 0 --elements --equations\n"

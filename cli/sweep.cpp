@@ -153,7 +153,7 @@ int run(const Command& self, int argc, char** argv) {
     const std::string line = format_record(record, format);
     progress.clear();
     std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);  // a batch job cut short keeps every finished line
+    flush_output();  // a batch job cut short keeps every finished line
     progress.update(done);
   }
   progress.finish();

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -23,6 +24,7 @@ using symdyn::uvector;
 using symdyn::testing_cli::Result;
 using symdyn::testing_cli::run_scripts;
 using symdyn::testing_cli::symdyn;
+using symdyn::testing_cli::symdyn_on_terminal;
 
 std::vector<std::string> split(const std::string& text, char sep) {
   std::vector<std::string> parts;
@@ -418,6 +420,67 @@ TEST(Draw, PngPixelsAreTheOrbit) {
   }
 }
 
+// Pixels of a 1-bit gray PNG of any size into `pixels` (one byte per pixel, 0 black), which
+// holds room for `capacity` of them; false when the file does not read. Only plain data lives
+// in this frame, because libpng leaves it by longjmp on an error.
+bool read_large_png(const char* path, png_uint_32* width, png_uint_32* height, uint8_t* pixels,
+                    std::size_t capacity) {
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  // The reader's own default refuses images of more than a million rows or columns.
+  png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+  png_init_io(png, file);
+  png_read_info(png, info);
+  *width = png_get_image_width(png, info);
+  *height = png_get_image_height(png, info);
+  const bool fits = png_get_bit_depth(png, info) == 1 &&
+                    png_get_color_type(png, info) == PNG_COLOR_TYPE_GRAY &&
+                    static_cast<std::size_t>(*width) * *height <= capacity;
+  if (fits) {
+    png_set_packing(png);  // one byte per pixel, 0 or 1
+    for (png_uint_32 y = 0; y < *height; ++y) {
+      png_read_row(png, pixels + static_cast<std::size_t>(y) * *width, nullptr);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return fits;
+}
+
+TEST(Draw, PngsBeyondAMillionRowsOrColumnsAreWritten) {
+  struct Case {
+    int len;
+    int steps;
+  };
+  for (const Case c : {Case{9, 1000000}, Case{1000003, 2}}) {
+    const std::string path = temp_path("large.png");
+    const Result r = symdyn({"draw", "30", "--len", std::to_string(c.len), "--steps",
+                             std::to_string(c.steps), "--cyclic", "-o", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    uvector config(static_cast<std::size_t>(c.len), 0);
+    config[config.size() / 2] = 1;
+    uvector orbit;
+    symdyn::orbit_ca(CA(3, 2, 30), config, c.steps, 1, orbit);
+    std::vector<uint8_t> pixels(orbit.size());
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    ASSERT_TRUE(read_large_png(path.c_str(), &width, &height, pixels.data(), pixels.size()));
+    EXPECT_EQ(width, static_cast<png_uint_32>(c.len));
+    EXPECT_EQ(height, static_cast<png_uint_32>(c.steps + 1));
+    for (std::size_t i = 0; i < orbit.size(); ++i) {
+      ASSERT_EQ(pixels[i], orbit[i] != 0 ? 0 : 1) << "pixel " << i % c.len << "," << i / c.len;
+    }
+    std::remove(path.c_str());
+  }
+}
+
 TEST(Draw, PbmIsRawBitsWithBlackAsOne) {
   const std::string path = temp_path("draw.PBM");
   const Result r = symdyn({"draw", "90", "--len", "9", "--steps", "4", "-o", path});
@@ -429,6 +492,38 @@ TEST(Draw, PbmIsRawBitsWithBlackAsOne) {
                                '\x22' + '\x00' + '\x55' + '\x00' + '\x80' + '\x80';
   EXPECT_EQ(bytes, expected);
   std::remove(path.c_str());
+}
+
+// ---- progress ---------------------------------------------------------------------------
+
+// The terminal text with the control bytes spelled out, for failure messages.
+std::string visible(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\x1b') {
+      shown += "\\e";
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+TEST(Progress, StaysOnTheTerminalWhileTheResultsGoElsewhere) {
+  // A few seconds of work, so that the line is drawn more than once. With the results in a
+  // file nothing needs to make room on the terminal: the line is erased once, at the end.
+  const Result r =
+      symdyn_on_terminal({"sweep", "--rules", "0-255", "--lengths", "15-16", "--seed", "all"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines(r.out).size(), 512u);
+  const std::string erase = "\r\x1b[K";
+  const auto first_erase = r.err.find(erase);
+  if (first_erase != std::string::npos) {
+    EXPECT_EQ(first_erase, r.err.size() - erase.size()) << visible(r.err);
+    EXPECT_EQ(r.err.rfind("\rsweep: ", 0), 0u) << visible(r.err);
+  }
 }
 
 // ---- failures ---------------------------------------------------------------------------
@@ -464,14 +559,18 @@ TEST(Arguments, BadArgumentsAreUsageErrorsWithStatus2) {
       {"period", "30", "5", "--seed", "011000"},
       {"period", "30x", "5"},
       {"period", "30", "5", "--cyclic=1"},
+      {"period", "30", "5", "--bound", "18446744073709551616"},  // one past 2^64 - 1
       {"draw", "30", "--len", "5", "--steps", "4"},
       {"draw", "30", "--len", "5", "--steps", "4", "-o", "x.gif"},
       {"draw", "30", "--len", "5", "-o", "x.png"},
       {"draw", "30", "--len", "1048576", "--steps", "1", "--scale", "2", "-o", "x.png"},
+      // Within both sides' limits, but 2^44 pixels: a PBM of two terabytes.
+      {"draw", "30", "--len", "1048576", "--steps", "16777215", "-o", "x.pbm"},
       {"semigroup", "2", "1", "1"},
       {"semigroup", "2", "1", "1", "2"},
       {"semigroup", "2", "1", "1", "0", "--level", "1", "--dclasses"},
       {"semigroup", "0", "1"},
+      {"semigroup", "1025", "0"},
   };
   for (const auto& args : cases) {
     const Result r = symdyn(args);
@@ -480,6 +579,23 @@ TEST(Arguments, BadArgumentsAreUsageErrorsWithStatus2) {
     EXPECT_EQ(r.status, 2) << shown;
     EXPECT_NE(r.err.find("usage: symdyn "), std::string::npos) << shown << r.err;
     EXPECT_EQ(r.out, "") << shown;
+  }
+}
+
+TEST(Arguments, AMalformedRangeIsQuotedWhole) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string quoted;
+  };
+  const std::vector<Case> cases = {
+      {{"sweep", "--rules", "-1", "--lengths", "4"}, "'-1'"},
+      {{"sweep", "--rules", "1", "--lengths", "2--4"}, "'2--4'"},
+      {{"sweep", "--rules", "1", "--lengths", "4", "--shard", "1/-3"}, "'1/-3'"},
+  };
+  for (const Case& c : cases) {
+    const Result r = symdyn(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.quoted), std::string::npos) << r.err;
   }
 }
 
@@ -496,6 +612,30 @@ TEST(Arguments, EveryCommandHasHelp) {
       EXPECT_EQ(r.out.rfind(std::string("usage: symdyn ") + name + " ", 0), 0u) << r.out;
     }
   }
+}
+
+TEST(Output, AFailedWriteOnStandardOutputIsAnInputError) {
+  const std::string fa = temp_path("full.txt");
+  std::ofstream(fa) << "FA\n3 2\n1 1\n1\n3\n1 1 1\n1 2 1\n1 1 2\n2 2 3\n";
+  const std::vector<std::string> commands = {
+      "classify 30 90",        "sweep --rules 0-255 --lengths 1-4",
+      "period 30 12 --cyclic", "semigroup 2 1 1 0 --elements",
+      "dot '" + fa + "'",      "sync '" + fa + "'",
+      "minimize '" + fa + "'", "--help",
+      "sweep --help",
+  };
+  std::vector<std::string> scripts;
+  for (const auto& c : commands) {
+    scripts.push_back("'" + symdyn::testing_cli::kSymdyn + "' " + c + " > /dev/full");
+  }
+  const std::vector<Result> results = run_scripts(scripts);
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(results[i].status, 1) << commands[i];
+    EXPECT_EQ(results[i].err.rfind("error: ", 0), 0u) << commands[i] << ": " << results[i].err;
+    EXPECT_EQ(std::count(results[i].err.begin(), results[i].err.end(), '\n'), 1)
+        << commands[i] << ": " << results[i].err;
+  }
+  std::remove(fa.c_str());
 }
 
 TEST(Arguments, AnUnwritableImageIsAnInputError) {

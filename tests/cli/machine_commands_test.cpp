@@ -2,6 +2,7 @@
 // programs, alone and chained through stdin and stdout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -137,6 +138,7 @@ TEST(ValueFiles, UnreadableOrWrongInputIsAnErrorWithStatus1) {
     const Result r = symdyn(c.args, c.input);
     EXPECT_EQ(r.status, 1) << c.args[0] << " " << c.args[1] << " / " << c.input;
     EXPECT_EQ(r.err.rfind("error: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.out, "");
   }
   for (const std::vector<std::string>& args :
@@ -149,6 +151,75 @@ TEST(ValueFiles, UnreadableOrWrongInputIsAnErrorWithStatus1) {
     EXPECT_EQ(r.status, 2) << args[0];
     EXPECT_NE(r.err.find("usage: symdyn " + args[0]), std::string::npos) << r.err;
   }
+}
+
+TEST(ValueFiles, AMalformedFileIsOneErrorLineThatNamesIt) {
+  const std::string truncated = file_with("truncated.txt", "DFA\n2 1\n1 1\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"minimize", truncated},
+       "",
+       "error: " + truncated + ": DFA: the final states stop after 0 of 1 numbers\n"},
+      {{"dot", "-"},
+       "SA\n2 1\n1 1 3\n",
+       "error: standard input: SA: a state or symbol is out of range (0 < q && q <= n)\n"},
+      {{"sync", "-"},
+       "CA\n3 2\n1x\n",
+       "error: standard input: CA: the rule 1x is not a decimal number\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = symdyn(c.args, c.input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(ValueFiles, HeaderSizesThatNoDataBacksAreRefusedBeforeAnyWork) {
+  // A few bytes must not make a command build machines of gigabytes.
+  const std::vector<std::string> files = {
+      "SA\n268435456 1\n",
+      "SA\n268435456 0\n",
+      "SA\n2 268435456\n1 1 2\n",
+      "FA\n1048576 1024\n1 0\n1\n\n",
+  };
+  for (const std::string& file : files) {
+    for (const char* command : {"dot", "minimize", "determinize", "fischer"}) {
+      const Result r = symdyn({command, "-"}, file);
+      EXPECT_EQ(r.status, 1) << command << " " << file;
+      EXPECT_EQ(r.err.rfind("error: standard input: ", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find("too large"), std::string::npos) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+  }
+}
+
+TEST(Dot, ManyEdgesAreDrawnWithoutAQuadraticSearch) {
+  // 300000 transitions, letters a and c of each state parallel: merging them by a scan over
+  // all edges drawn so far would take minutes; the CPU limit turns that into a failure.
+  constexpr int kStates = 100000;
+  std::string sa = "SA\n" + std::to_string(kStates) + " 3\n";
+  for (int q = 0; q < kStates; ++q) {
+    for (int a = 0; a < 3; ++a) {
+      sa += std::to_string(q + 1) + " " + std::to_string(a + 1) + " " +
+            std::to_string((q * 7 + a % 2) % kStates + 1) + "\n";
+    }
+  }
+  const std::string in = file_with("many_edges.txt", sa);
+  const std::string out = ::testing::TempDir() + "symdyn_cli_many_edges.dot";
+  const Result r =
+      symdyn::testing_cli::run_scripts({"ulimit -t 20; exec '" + symdyn::testing_cli::kSymdyn +
+                                        "' dot '" + in + "' > '" + out + "'"})[0];
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string dot = contents(out);
+  EXPECT_EQ(std::count(dot.begin(), dot.end(), '\n'), 3 + kStates + 2 * kStates + 1);
+  EXPECT_NE(dot.find("\n  1 -> 1 [label=\"a,c\"];\n  1 -> 2 [label=\"b\"];\n  2 -> 8 "),
+            std::string::npos);
+  std::remove(in.c_str());
+  std::remove(out.c_str());
 }
 
 TEST(Semigroup, SummaryAndListings) {

@@ -5,9 +5,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -140,6 +143,69 @@ inline Result run_program(const std::string& path, const std::string& name,
 /// The symdyn program with these arguments.
 inline Result symdyn(const std::vector<std::string>& args, const std::string& input = "") {
   return run_program(kSymdyn, "symdyn", args, input);
+}
+
+/// The symdyn program with its standard error on a terminal (a raw pseudo-terminal that the
+/// test reads) and its standard output on a pipe: what a user watches while the results go
+/// to a file.
+inline Result symdyn_on_terminal(const std::vector<std::string>& args) {
+  Result r;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return r;
+  int out_pipe[2];
+  if (grantpt(master) != 0 || unlockpt(master) != 0 || pipe(out_pipe) != 0) {
+    close(master);
+    return r;
+  }
+  // The terminal side is opened before the fork, so it is never without an owner until the
+  // program has ended.
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  termios raw{};
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  std::vector<std::string> argv{"symdyn"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int nothing = open("/dev/null", O_RDONLY);
+    dup2(nothing, 0);
+    dup2(out_pipe[1], 1);
+    dup2(slave, 2);
+    for (int fd : {master, slave, nothing, out_pipe[0], out_pipe[1]}) close(fd);
+    std::vector<char*> cargs;
+    for (const auto& a : argv) cargs.push_back(const_cast<char*>(a.c_str()));
+    cargs.push_back(nullptr);
+    execv(kSymdyn.c_str(), cargs.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(slave);
+  int out = out_pipe[0];
+  int err = master;
+  char buffer[65536];
+  while (out >= 0 || err >= 0) {
+    std::vector<pollfd> fds;
+    if (out >= 0) fds.push_back({out, POLLIN, 0});
+    if (err >= 0) fds.push_back({err, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+    for (const pollfd& p : fds) {
+      if (p.revents == 0) continue;
+      const ssize_t got = read(p.fd, buffer, sizeof buffer);
+      if (got > 0) {
+        (p.fd == out ? r.out : r.err).append(buffer, static_cast<std::size_t>(got));
+        continue;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      // End of output; a terminal whose other side is closed reads as an error (EIO).
+      close(p.fd);
+      (p.fd == out ? out : err) = -1;
+    }
+  }
+  int wstatus = 0;
+  if (pid > 0) waitpid(pid, &wstatus, 0);
+  r.status = pid > 0 && WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  return r;
 }
 
 /// Runs every script with /bin/sh at the same time; the results in script order.
