@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-release test-asan fuzz bench python clean
+.PHONY: all deps build run test test-release test-asan fuzz bench compare python clean
 
 all: build
 
@@ -32,6 +32,10 @@ test-asan:
 fuzz: deps
 	bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
+# Side-by-side timings against the field's peers (installs them from Debian when missing).
+compare:
+	bash bench/compare/run.sh
+
 python: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS) --target python
@@ -42,4 +46,4 @@ bench: deps
 	@for b in build-bench/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz
+	rm -rf build build-asan build-bench build-fuzz build-compare

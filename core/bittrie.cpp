@@ -1,15 +1,24 @@
 #include "bittrie.h"
 
 #include <algorithm>
+#include <memory>
+#include <type_traits>
 
+#include "arena_block.h"
 #include "check.h"
 
 namespace symdyn {
 
 namespace {
 constexpr std::size_t kFirstChunk = 64;
-constexpr std::size_t kMaxChunk = std::size_t{1} << 16;
+constexpr std::size_t kMaxChunk = std::size_t{1} << 16;  // 2 MiB of nodes
+static_assert(std::is_trivially_default_constructible_v<BitTrieNode> &&
+              std::is_trivially_destructible_v<BitTrieNode>);
 }  // namespace
+
+void BitTrie::ChunkFree::operator()(BitTrieNode* chunk) const noexcept {
+  free_arena_block(chunk);
+}
 
 BitTrie::BitTrie(int32_t keylen) : root(nullptr), keylen(std::max(keylen, 0)), count(0) {
   root = new_node();
@@ -20,7 +29,9 @@ BitTrieNode* BitTrie::new_node() {
   if (chunk_used_ == chunk_size_) {
     // Chunks double up to a cap: few allocations for big tries, little waste for small ones.
     chunk_size_ = chunk_size_ == 0 ? kFirstChunk : std::min(chunk_size_ * 2, kMaxChunk);
-    chunks_.push_back(std::make_unique_for_overwrite<BitTrieNode[]>(chunk_size_));
+    // Nodes are trivial: the raw block holds them without construction.
+    chunks_.emplace_back(
+        static_cast<BitTrieNode*>(allocate_arena_block(chunk_size_ * sizeof(BitTrieNode))));
     chunk_used_ = 0;
   }
   ++used_total_;

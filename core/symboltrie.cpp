@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <new>
+
+#include "arena_block.h"
 
 namespace symdyn {
 
@@ -64,7 +67,7 @@ SymbolTrieNode* SymbolTrie::new_node(int32_t symbol, SymbolTrieNode* parent, siz
   if (block_cap_ - block_used_ < bytes) {
     size_t grown = blocks_.empty() ? kFirstBlock : std::min(block_cap_ * 2, kMaxBlock);
     block_cap_ = std::max(grown, bytes);
-    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(block_cap_));
+    blocks_.emplace_back(static_cast<std::byte*>(allocate_arena_block(block_cap_)));
     block_used_ = 0;
   }
   std::byte* place = blocks_.back().get() + block_used_;
@@ -104,6 +107,10 @@ int SymbolTrie::insert(const int32_t* key, SymbolTrieNode*& leaf) {
   node->number = count_++;
   leaf = node;
   return 0;
+}
+
+void SymbolTrie::BlockFree::operator()(std::byte* block) const noexcept {
+  free_arena_block(block);
 }
 
 void key_of(const SymbolTrieNode* node, uvector& key) {

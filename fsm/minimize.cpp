@@ -1,6 +1,6 @@
 // Hopcroft-style refinement with a stack of (block, letter) splitters and per-block pending
 // counts. The order in which blocks are created fixes the numbering of the result, so every
-// step keeps the member order of the blocks exactly.
+// pass walks the members of its block in their order, which is increasing state order.
 #include "minimize.h"
 
 #include <algorithm>
@@ -12,51 +12,34 @@ namespace symdyn {
 
 namespace {
 
-// Each block's members are kept in a list in member order; a block refers to its list, so a
-// split can hand the list of the larger part over to the new block instead of renumbering
-// its states, and a split costs the number of marked states rather than the size of the
-// block. A list is a vector of states in order; a state that leaves a list stays behind as a
-// stale entry (its `list` no longer names the list) until the list is compacted, since
-// unlinking from a linked list would make every walk chase pointers through memory. Each
-// state keeps a stamp that increases along every list, which restores member order for the
-// marked states taken out of a list.
+// Every block's member list is in increasing state order: the two initial lists are, and a
+// split divides a list into two subsequences. So a block is kept as a segment of one array of
+// states, in any order, and only put in increasing order when it is taken from the stack and
+// its members are walked; a split then costs the number of states of its smaller part.
+// Marking a state moves it to the front part of its segment, so "marked" is "in front of the
+// segment's `mid`". A block refers to its segment, so a split can leave the larger part
+// where it is and give the smaller part a segment of its own, under either block number.
 class Refinement {
  public:
   explicit Refinement(const DFA& D)
       : D_(D), n_(static_cast<int32_t>(D.numStates())), k_(static_cast<int32_t>(D.numSymbols())) {}
 
   int32_t run();
-  int32_t block_of(int32_t s) const { return block_of_list_[states_[s].list]; }
+  int32_t block_of(int32_t s) const { return block_of_segment_[place_[s].segment]; }
 
  private:
-  struct State {
-    int32_t list;   // the list holding the state
-    int32_t stamp;  // increases along the list
-    int32_t marked;
-  };
-  struct List {
-    uvector items;  // members in order, with stale entries of states that left
-    int32_t live;   // number of members
-  };
-  struct Block {
-    int32_t list;
-    int32_t pending;  // its (block, letter) pairs on the stack
-    int32_t run;      // start of its marks in `marks_` once they are sorted
-  };
-  struct Mark {
-    int32_t block;
-    int32_t stamp;
-    int32_t state;
+  struct Segment {
+    int32_t first;  // the states are elems_[first .. end), the marked ones elems_[first .. mid)
+    int32_t mid;
+    int32_t end;
+    bool ascending;  // whether elems_[first .. end) is known to be in increasing order
   };
 
   void build_predecessors();
-  void start_lists();
-  int32_t new_list();
-  void compact(int32_t list);
-  void sort_marks();
+  void start_segments();
   void push_block(int32_t b);
   void refine(int32_t B, int32_t a);
-  void split(int32_t X);
+  void split(int32_t S);
 
   const DFA& D_;
   int32_t n_;
@@ -67,19 +50,22 @@ class Refinement {
   std::vector<int32_t> pred_start_;
   std::vector<int32_t> pred_;
 
-  std::vector<State> states_;
-  std::vector<List> lists_;
-  std::vector<Block> blocks_;
-  // Read for every predecessor visited, so kept apart from the larger records.
-  std::vector<int32_t> block_of_list_;
-  std::vector<int32_t> marked_count_;  // per block: its states marked in the current pass
+  // Per state, side by side since every predecessor visited reads both.
+  struct Place {
+    int32_t segment;
+    int32_t loc;  // position in elems_
+  };
+  std::vector<int32_t> elems_;  // the states, segment by segment
+  std::vector<Place> place_;
+  std::vector<Segment> segments_;
+  std::vector<int32_t> block_of_segment_;
+  std::vector<int32_t> segment_of_block_;
+  std::vector<int32_t> pending_;  // per block: its (block, letter) pairs on the stack
+  int32_t blocks_ = 0;
 
-  // The current pass: the states marked, in marking order until `sort_marks`, and the blocks
-  // touched, in order of first touch.
-  std::vector<Mark> marks_;
-  bool marks_sorted_ = false;
-  uvector preds_;  // the predecessors to visit in the current pass, in order
-  std::vector<int32_t> touched_;
+  std::vector<int32_t> members_;  // the popped block's members, increasing
+  std::vector<int32_t> preds_;    // their predecessors to visit, in order
+  std::vector<int32_t> touched_;  // segments touched in the current pass, by first touch
   std::vector<std::pair<int32_t, int32_t>> stack_;
 };
 
@@ -97,140 +83,123 @@ void Refinement::build_predecessors() {
       pred_[fill[static_cast<std::size_t>(D_.trans(p, a)) * k_ + a]++] = p;
 }
 
-int32_t Refinement::new_list() {
-  lists_.push_back({uvector(), 0});
-  block_of_list_.push_back(-1);
-  return static_cast<int32_t>(lists_.size()) - 1;
-}
-
-// Drops the stale entries, keeping the order of the members.
-void Refinement::compact(int32_t list) {
-  uvector& items = lists_[list].items;
-  std::size_t kept = 0;
-  for (int32_t s : items)
-    if (states_[s].list == list) items[kept++] = s;
-  items.resize(kept);
-}
-
-void Refinement::start_lists() {
-  states_.assign(n_, {0, 0, 0});
-  // At most n blocks, one list each; reserving keeps references into the lists stable.
-  lists_.reserve(static_cast<std::size_t>(n_) + 2);
-  blocks_.reserve(static_cast<std::size_t>(n_) + 2);
-  block_of_list_.reserve(static_cast<std::size_t>(n_) + 2);
-  marked_count_.reserve(static_cast<std::size_t>(n_) + 2);
+void Refinement::start_segments() {
+  // At most n blocks and segments; the non-final states first, then the final ones.
+  const std::size_t most = static_cast<std::size_t>(n_) + 2;
+  segments_.reserve(most);
+  block_of_segment_.reserve(most);
+  segment_of_block_.reserve(most);
+  pending_.reserve(most);
+  elems_.resize(n_);
+  place_.resize(n_);
+  int32_t at = 0;
   for (int32_t b = 0; b < 2; ++b) {
-    blocks_.push_back({new_list(), 0, 0});
-    marked_count_.push_back(0);
-    block_of_list_[b] = b;
+    const int32_t first = at;
+    for (int32_t s = 0; s < n_; ++s) {
+      if ((D_.finst.contains(s) ? 1 : 0) != b) continue;
+      elems_[at] = s;
+      place_[s] = {b, at++};
+    }
+    segments_.push_back({first, first, at, true});
+    block_of_segment_.push_back(b);
+    segment_of_block_.push_back(b);
+    pending_.push_back(0);
   }
-  for (int32_t s = 0; s < n_; ++s) {
-    const int32_t l = D_.finst.contains(s) ? 1 : 0;
-    states_[s] = {l, s, 0};
-    lists_[l].items.push_back(s);
-    ++lists_[l].live;
-  }
+  blocks_ = 2;
 }
 
 void Refinement::push_block(int32_t b) {
-  blocks_[b].pending = k_;
+  pending_[b] = k_;
   for (int32_t a = 0; a < k_; ++a) stack_.emplace_back(b, a);
 }
 
-// Groups the marks by block, each block's in member order, and notes where each run starts.
-void Refinement::sort_marks() {
-  std::sort(marks_.begin(), marks_.end(), [](const Mark& x, const Mark& y) {
-    return x.block != y.block ? x.block < y.block : x.stamp < y.stamp;
-  });
-  for (std::size_t i = 0; i < marks_.size(); ++i)
-    if (i == 0 || marks_[i].block != marks_[i - 1].block)
-      blocks_[marks_[i].block].run = static_cast<int32_t>(i);
-  marks_sorted_ = true;
-}
-
 void Refinement::refine(int32_t B, int32_t a) {
-  marks_.clear();
-  marks_sorted_ = false;
-  touched_.clear();
-  // The predecessors are gathered first and then marked in the same order; the loads of
-  // the marking loop are then independent of each other and can be fetched ahead.
-  preds_.clear();
-  const int32_t lb = blocks_[B].list;
-  constexpr std::size_t ahead = 16;
-  const uvector& items = lists_[lb].items;
-  for (std::size_t j = 0; j < items.size(); ++j) {
-    if (j + ahead < items.size()) {
-      __builtin_prefetch(&states_[items[j + ahead]]);
-      __builtin_prefetch(&pred_start_[static_cast<std::size_t>(items[j + ahead]) * k_ + a]);
+  // The members as they stand now, in increasing order: marking below moves states around
+  // inside the segments, B's own included.
+  Segment& sb = segments_[segment_of_block_[B]];
+  members_.assign(elems_.begin() + sb.first, elems_.begin() + sb.end);
+  if (!sb.ascending) {
+    // The segment is put in order as well, so that the block's next pops need no sort unless
+    // marking has moved its states since.
+    std::sort(members_.begin(), members_.end());
+    for (int32_t i = 0; i < static_cast<int32_t>(members_.size()); ++i) {
+      elems_[sb.first + i] = members_[i];
+      place_[members_[i]].loc = sb.first + i;
     }
-    const int32_t s = items[j];
-    if (states_[s].list != lb) continue;
-    const std::size_t slot = static_cast<std::size_t>(s) * k_ + a;
+    sb.ascending = true;
+  }
+  touched_.clear();
+  // The predecessors are gathered first, then marked in the same order, which lets the
+  // marking loop fetch the records of the states ahead of it.
+  preds_.clear();
+  constexpr std::size_t ahead = 16;
+  for (std::size_t j = 0; j < members_.size(); ++j) {
+    if (j + ahead < members_.size())
+      __builtin_prefetch(&pred_start_[static_cast<std::size_t>(members_[j + ahead]) * k_ + a]);
+    const std::size_t slot = static_cast<std::size_t>(members_[j]) * k_ + a;
     for (int32_t i = pred_start_[slot]; i < pred_start_[slot + 1]; ++i) preds_.push_back(pred_[i]);
   }
-  for (std::size_t i = 0; i < preds_.size(); ++i) {
-    if (i + ahead < preds_.size()) __builtin_prefetch(&states_[preds_[i + ahead]]);
+  const std::size_t count = preds_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + ahead < count) __builtin_prefetch(&place_[preds_[i + ahead]]);
+    if (i + ahead / 2 < count)
+      __builtin_prefetch(&segments_[place_[preds_[i + ahead / 2]].segment]);
     const int32_t p = preds_[i];
-    State& sp = states_[p];
-    if (sp.marked) continue;
-    sp.marked = 1;
-    const int32_t X = block_of_list_[sp.list];
-    if (marked_count_[X]++ == 0) touched_.push_back(X);
-    marks_.push_back({X, sp.stamp, p});
+    const int32_t S = place_[p].segment;
+    Segment& sx = segments_[S];
+    const int32_t at = place_[p].loc;
+    if (at < sx.mid) continue;  // already marked
+    if (sx.mid == sx.first) touched_.push_back(S);
+    if (at != sx.mid) {
+      const int32_t q = elems_[sx.mid];
+      elems_[at] = q;
+      place_[q].loc = at;
+      elems_[sx.mid] = p;
+      place_[p].loc = sx.mid;
+      sx.ascending = false;
+    }
+    ++sx.mid;
   }
-  for (auto it = touched_.rbegin(); it != touched_.rend(); ++it)
-    if (marked_count_[*it] < lists_[blocks_[*it].list].live) split(*it);
-  for (const Mark& m : marks_) states_[m.state].marked = 0;
-  for (int32_t X : touched_) marked_count_[X] = 0;
+  for (auto it = touched_.rbegin(); it != touched_.rend(); ++it) {
+    Segment& sx = segments_[*it];
+    if (sx.mid < sx.end) {
+      split(*it);
+    } else {
+      sx.mid = sx.first;  // every state was marked: the block stays whole
+    }
+  }
 }
 
-// The marked states stay in X, the unmarked ones form the new block N, both in their order
-// in X. Only the smaller part is moved to a fresh list.
-void Refinement::split(int32_t X) {
-  const int32_t N = static_cast<int32_t>(blocks_.size());
-  const int32_t old = blocks_[X].list;
-  const int32_t marked = marked_count_[X];
-  const int32_t unmarked = lists_[old].live - marked;
-  const int32_t fresh = new_list();
-  blocks_.push_back({-1, 0, 0});
-  marked_count_.push_back(0);
-  List& from = lists_[old];
-  List& to = lists_[fresh];
+// The marked states stay in block X, the unmarked ones form the new block N. The smaller part
+// gets a new segment; the larger keeps the old one, under whichever block number is its own.
+void Refinement::split(int32_t S) {
+  const int32_t X = block_of_segment_[S];
+  const int32_t N = blocks_++;
+  pending_.push_back(0);
+  segment_of_block_.push_back(-1);
+  const int32_t first = segments_[S].first;
+  const int32_t mid = segments_[S].mid;
+  const int32_t end = segments_[S].end;
+  const int32_t marked = mid - first;
+  const int32_t unmarked = end - mid;
+  const int32_t fresh = static_cast<int32_t>(segments_.size());
   if (marked <= unmarked) {
-    if (!marks_sorted_) sort_marks();
-    const int32_t run = blocks_[X].run;
-    for (int32_t i = run; i < run + marked; ++i) {
-      const int32_t p = marks_[i].state;
-      states_[p].list = fresh;
-      to.items.push_back(p);
-    }
-    to.live = marked;
-    from.live = unmarked;
-    if (from.items.size() > 2 * static_cast<std::size_t>(from.live)) compact(old);
-    blocks_[X].list = fresh;
-    block_of_list_[fresh] = X;
-    blocks_[N].list = old;
-    block_of_list_[old] = N;
+    segments_.push_back({first, first, mid, false});
+    for (int32_t i = first; i < mid; ++i) place_[elems_[i]].segment = fresh;
+    segments_[S] = {mid, mid, end, false};
+    block_of_segment_.push_back(X);
+    segment_of_block_[X] = fresh;
+    block_of_segment_[S] = N;
+    segment_of_block_[N] = S;
   } else {
-    std::size_t kept = 0;
-    for (int32_t s : from.items) {
-      State& st = states_[s];
-      if (st.list != old) continue;
-      if (st.marked) {
-        from.items[kept++] = s;
-      } else {
-        st.list = fresh;
-        to.items.push_back(s);
-      }
-    }
-    from.items.resize(kept);
-    from.live = marked;
-    to.live = unmarked;
-    blocks_[N].list = fresh;
-    block_of_list_[fresh] = N;
+    segments_.push_back({mid, mid, end, false});
+    for (int32_t i = mid; i < end; ++i) place_[elems_[i]].segment = fresh;
+    segments_[S] = {first, first, mid, false};
+    block_of_segment_.push_back(N);
+    segment_of_block_[N] = fresh;
   }
   int32_t chosen;
-  if (blocks_[X].pending > 0)
+  if (pending_[X] > 0)
     chosen = N;
   else
     chosen = marked <= unmarked ? X : N;
@@ -239,7 +208,7 @@ void Refinement::split(int32_t X) {
 
 int32_t Refinement::run() {
   build_predecessors();
-  start_lists();
+  start_segments();
   const int32_t f = D_.numFinal();
   const int32_t E = 2 * static_cast<int64_t>(f) >= n_ ? 1 : 0;
   push_block(E);
@@ -247,10 +216,10 @@ int32_t Refinement::run() {
   while (!stack_.empty()) {
     const auto [B, a] = stack_.back();
     stack_.pop_back();
-    --blocks_[B].pending;
+    --pending_[B];
     refine(B, a);
   }
-  return static_cast<int32_t>(blocks_.size());
+  return blocks_;
 }
 
 }  // namespace

@@ -10,11 +10,21 @@
 
 namespace symdyn {
 
+namespace {
+
+// Subsets looked up together in one batch of explore: about this many keys, whatever k is.
+constexpr size_t kBatchKeys = 64;
+// Levels of the trie descended for a whole batch at once; see explore_batch.
+constexpr uint32_t kInterleavedLevels = 32;
+
+}  // namespace
+
 SubsetTable::SubsetTable(const SA& M)
     : n_(M.numStates()),
       k_(M.numSymbols()),
       trie_(static_cast<int32_t>(M.numStates())),
-      key_(M.numStates(), 0) {
+      key_(M.numStates(), 0),
+      words_((static_cast<size_t>(M.numStates()) + 63) / 64) {
   // An epsilon move would index a list before the table; the epsilon-free equivalent reads
   // the same words after every symbol move.
   if (M.isEpsFree()) {
@@ -24,6 +34,11 @@ SubsetTable::SubsetTable(const SA& M)
     M.remove_epsilon(closed);
     closed.successorTable(successorLists_);
   }
+  succ_start_.assign(successorLists_.size() + 1, 0);
+  for (size_t i = 0; i < successorLists_.size(); ++i)
+    succ_start_[i + 1] = succ_start_[i] + successorLists_[i].size();
+  succ_.reserve(succ_start_.back());
+  for (const ilist& list : successorLists_) succ_.insert(succ_.end(), list.begin(), list.end());
 }
 
 int SubsetTable::insert_set(const IntSet& S, BitTrieNode*& leaf) {
@@ -49,6 +64,10 @@ void SubsetTable::set_of(const BitTrieNode* leaf, IntSet& out) {
     if (node->value != 0 && a >= 0 && !out.contains(a)) out.insert(a);
 }
 
+void SubsetTable::record_set(const uint64_t* set) {
+  sets_.insert(sets_.end(), set, set + words_);
+}
+
 int32_t SubsetTable::addSubset(const IntSet& S) {
   BitTrieNode* leaf = nullptr;
   const int found = insert_set(S, leaf);
@@ -56,35 +75,129 @@ int32_t SubsetTable::addSubset(const IntSet& S) {
   // has to be entered once.
   if (found && static_cast<size_t>(leaf->number) < discovered_.size()) return leaf->number;
   discovered_.push_back(leaf);
+  // The set as the trie keeps it: the members below n.
+  std::vector<uint64_t> set(words_, 0);
+  for (int32_t p : S)
+    if (p >= 0 && static_cast<uint32_t>(p) < n_) set[p >> 6] |= uint64_t{1} << (p & 63);
+  record_set(set.data());
   return static_cast<int32_t>(discovered_.size()) - 1;
 }
 
 void SubsetTable::subsetOf(const BitTrieNode* entry, IntSet& out) const {
   out.clear();
+  // A discovered subset is read from its flat copy, highest member first as from the trie.
+  if (entry != nullptr && static_cast<uint32_t>(out.capacity()) == n_ && entry->number >= 0) {
+    const size_t i = static_cast<size_t>(entry->number);
+    if (i < discovered_.size() && discovered_[i] == entry) {
+      const uint64_t* set = set_at(i);
+      for (size_t w = words_; w-- > 0;) {
+        for (uint64_t x = set[w]; x != 0;) {
+          const int b = 63 - __builtin_clzll(x);
+          out.insert(static_cast<int32_t>(w * 64 + b));
+          x &= ~(uint64_t{1} << b);
+        }
+      }
+      return;
+    }
+  }
   set_of(entry, out);
 }
 
-int32_t SubsetTable::explore() {
-  IntSet S(static_cast<int32_t>(n_));
-  IntSet T(static_cast<int32_t>(n_));
-  // Resumes after the subsets explored by an earlier call.
-  for (size_t i = k_ == 0 ? discovered_.size() : targets_.size() / k_; i < discovered_.size();
-       ++i) {
-    subsetOf(discovered_[i], S);
+// The images of discovered subsets first .. first+count-1 under every symbol are formed as bit
+// sets and looked up in the trie together, the descents of all of them interleaved level by
+// level so that their memory loads overlap. Then, in the order of explore, an image found
+// present keeps that leaf (the trie only grows, so it stays present) and any other is
+// inserted, which also finds it when an earlier image of the batch added it.
+void SubsetTable::explore_batch(size_t first, size_t count) {
+  const size_t keys = count * k_;
+  std::vector<uint64_t> images(keys * words_, 0);
+  for (size_t c = 0; c < count; ++c) {
+    const uint64_t* S = set_at(first + c);
     for (uint32_t a = 0; a < k_; ++a) {
-      T.clear();
-      for (int32_t p : S)
-        for (int32_t q : successorLists_[static_cast<size_t>(a) * n_ + p]) T.insert(q);
+      uint64_t* T = images.data() + (c * k_ + a) * words_;
+      const size_t row = static_cast<size_t>(a) * n_;
+      for (size_t w = 0; w < words_; ++w) {
+        for (uint64_t x = S[w]; x != 0; x &= x - 1) {
+          const size_t p = w * 64 + static_cast<size_t>(__builtin_ctzll(x));
+          for (size_t e = succ_start_[row + p]; e < succ_start_[row + p + 1]; ++e)
+            T[succ_[e] >> 6] |= uint64_t{1} << (succ_[e] & 63);
+        }
+      }
+    }
+  }
+
+  // Near the root the paths of different subsets part and lie anywhere in memory: there the
+  // descents go level by level over the whole batch. Deeper down a path mostly runs along a
+  // chain of nodes created together by one insertion, which lie one after the other; there
+  // each key is followed on its own, the next node predicted to be the following one in
+  // memory so that its load need not wait for the pointer.
+  std::vector<const BitTrieNode*> at(keys, trie_.root);
+  const uint32_t shared = std::min<uint32_t>(n_, kInterleavedLevels);
+  for (uint32_t pos = 0; pos < shared; ++pos) {
+    const size_t w = pos >> 6;
+    const uint64_t bit = uint64_t{1} << (pos & 63);
+    for (size_t q = 0; q < keys; ++q) {
+      const BitTrieNode* node = at[q];
+      if (node == nullptr) continue;
+      const BitTrieNode* child = (images[q * words_ + w] & bit) != 0 ? node->child1 : node->child0;
+      at[q] = child;
+      if (child != nullptr) {
+        __builtin_prefetch(child);
+        __builtin_prefetch(child + 2);  // the next line of a chain
+      }
+    }
+  }
+  for (size_t q = 0; q < keys && shared < n_; ++q) {
+    const uint64_t* T = images.data() + q * words_;
+    const BitTrieNode* node = at[q];
+    for (uint32_t pos = shared; node != nullptr && pos < n_; ++pos) {
+      const BitTrieNode* child =
+          ((T[pos >> 6] >> (pos & 63)) & 1) != 0 ? node->child1 : node->child0;
+      const BitTrieNode* next = node + 1;
+      if (child == next) {
+        // Keeps the compiler from using the loaded pointer, equal as it is, instead of next.
+        asm("" : "+r"(next));
+        node = next;
+      } else {
+        node = child;
+      }
+    }
+    at[q] = node;
+  }
+
+  for (size_t q = 0; q < keys; ++q) {
+    int32_t t;
+    if (at[q] != nullptr) {
+      t = at[q]->number;
+    } else {
+      const uint64_t* T = images.data() + q * words_;
+      for (size_t w = 0; w < words_; ++w)
+        for (uint64_t x = T[w]; x != 0; x &= x - 1) key_[w * 64 + __builtin_ctzll(x)] = 1;
       BitTrieNode* leaf = nullptr;
-      int32_t t;
-      if (insert_set(T, leaf)) {
+      const int found = trie_.insert(key_, leaf);
+      for (size_t w = 0; w < words_; ++w)
+        for (uint64_t x = T[w]; x != 0; x &= x - 1) key_[w * 64 + __builtin_ctzll(x)] = 0;
+      if (found) {
         t = leaf->number;
       } else {
         discovered_.push_back(leaf);
+        record_set(T);
         t = static_cast<int32_t>(discovered_.size()) - 1;
       }
-      targets_.push_back(t);
     }
+    targets_.push_back(t);
+  }
+}
+
+int32_t SubsetTable::explore() {
+  if (k_ == 0) return static_cast<int32_t>(discovered_.size());
+  const size_t batch = std::max<size_t>(1, kBatchKeys / k_);
+  // Resumes after the subsets explored by an earlier call. Subsets found during the walk are
+  // explored in their turn: discovered_ is the breadth-first queue.
+  for (size_t i = targets_.size() / k_; i < discovered_.size();) {
+    const size_t count = std::min(batch, discovered_.size() - i);
+    explore_batch(i, count);
+    i += count;
   }
   return static_cast<int32_t>(discovered_.size());
 }

@@ -52,8 +52,13 @@ class BitTrie {
   BitTrieNode* new_node();
 
   // Nodes live in chunks owned by the trie: addresses stay fixed and releasing the chunks
-  // frees everything at once, without walking (or recursing through) the tree.
-  std::vector<std::unique_ptr<BitTrieNode[]>> chunks_;
+  // frees everything at once, without walking (or recursing through) the tree. The largest
+  // chunks fill a huge page each where the system offers them, which spares a walk through
+  // a big trie most of its address-translation misses.
+  struct ChunkFree {
+    void operator()(BitTrieNode* chunk) const noexcept;
+  };
+  std::vector<std::unique_ptr<BitTrieNode[], ChunkFree>> chunks_;
   std::size_t chunk_size_ = 0;
   std::size_t chunk_used_ = 0;
   std::size_t used_total_ = 0;

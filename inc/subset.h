@@ -2,6 +2,7 @@
 // of discovery, and the subset automata built on it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +52,12 @@ class SubsetTable {
   int32_t target(int32_t i, int32_t a) const { return targets_[static_cast<size_t>(i) * k_ + a]; }
 
  private:
+  // Looks up the subsets of a batch of explored subsets under every symbol; see explore.
+  void explore_batch(size_t first, size_t count);
+  // Appends the members of the bit set `set` to discovered_'s sets.
+  void record_set(const uint64_t* set);
+  const uint64_t* set_at(size_t i) const { return sets_.data() + i * words_; }
+
   uint32_t n_;
   uint32_t k_;
   BitTrie trie_;
@@ -58,6 +65,15 @@ class SubsetTable {
   std::vector<ilist> successorLists_;
   uvector targets_;
   uvector key_;  // reused key buffer of n positions
+
+  // The same subsets kept flat, so that exploring a subset reads its members without walking
+  // the trie: one bit set of words_ words per entry of discovered_, in the same order.
+  size_t words_;
+  std::vector<uint64_t> sets_;
+  // successorLists_ as flat arrays: the targets of p under a are
+  // succ_[succ_start_[a*n+p] .. succ_start_[a*n+p+1]).
+  std::vector<size_t> succ_start_;
+  std::vector<int32_t> succ_;
 };
 
 /// The deterministic complete automaton of the subsets reachable from the start subsets.

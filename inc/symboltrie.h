@@ -58,8 +58,13 @@ class SymbolTrie {
 
   // Bump arena: each node is stored with its slots right behind it, so a step down the trie
   // touches one place in memory. Blocks never move, which keeps node addresses stable and lets
-  // the whole trie go at once, whatever its depth.
-  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  // the whole trie go at once, whatever its depth. Large blocks are laid on huge pages where
+  // the system offers them, which spares a random walk through a big trie most of its
+  // address-translation misses.
+  struct BlockFree {
+    void operator()(std::byte* block) const noexcept;
+  };
+  std::vector<std::unique_ptr<std::byte[], BlockFree>> blocks_;
   size_t block_used_ = 0, block_cap_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "sgroup.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -143,6 +144,50 @@ void make_reduced_equations(const SGroupBuilder& b, SGroup& target) {
   }
 }
 
+// The walk goes through the elements in batches. A batch's transformations are read back
+// from their leaves, and its products are looked up in the trie, with the walks of all its
+// elements and products interleaved level by level so that their memory loads overlap
+// instead of waiting for each other. The products are then taken in the walk's order: one
+// found present is known (the trie only grows, so that stays true); any other is inserted,
+// which also finds it if an earlier product of the same batch added it.
+constexpr int32_t kBatch = 16;
+
+// Rows c = 0 .. count-1 of `out` (n ints each) get the transformations of the elements
+// first, first+1, ...
+void read_elements(const SGroupBuilder& b, int32_t first, int32_t count, int32_t* out) {
+  const int32_t n = b.degree;
+  const SymbolTrieNode* at[kBatch];
+  for (int32_t c = 0; c < count; ++c) at[c] = b.elementRecords[first + c].leaf;
+  // Every leaf lies at depth n, so each path has exactly n edges above it.
+  for (int32_t p = n - 1; p >= 0; --p) {
+    for (int32_t c = 0; c < count; ++c) {
+      out[static_cast<size_t>(c) * n + p] = at[c]->symbol;
+      at[c] = at[c]->parent;
+      __builtin_prefetch(at[c]);
+    }
+  }
+}
+
+// leaves[q] = the leaf of key q (n ints at keys + q*n), or null when the trie lacks it. The
+// leaves themselves are fetched ahead only when `numbers` says their entry numbers are read.
+void find_leaves(const SymbolTrie& trie, const int32_t* keys, int32_t count, int32_t n,
+                 bool numbers, const SymbolTrieNode** leaves) {
+  for (int32_t q = 0; q < count; ++q) leaves[q] = trie.root();
+  for (int32_t p = 0; p < n; ++p) {
+    for (int32_t q = 0; q < count; ++q) {
+      const SymbolTrieNode* node = leaves[q];
+      if (node == nullptr) continue;
+      const SymbolTrieNode* child = node->children[keys[static_cast<size_t>(q) * n + p]];
+      leaves[q] = child;
+      if (child != nullptr && (numbers || p + 1 < n)) {
+        // The node and the slots right behind it, read at the next level.
+        __builtin_prefetch(child);
+        __builtin_prefetch(reinterpret_cast<const char*>(child) + 64);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 uint32_t generate(SGroupBuilder& b, SGroup& target, int detail) {
@@ -155,29 +200,51 @@ uint32_t generate(SGroupBuilder& b, SGroup& target, int detail) {
   const int32_t n = b.degree;
   const int32_t k = b.numGenerators;
   const int32_t* gens = b.generators.data();
-  std::vector<int32_t> t(n), u(n), hkey(2 * static_cast<size_t>(n)), first(n);
+  std::vector<int32_t> rows(static_cast<size_t>(kBatch) * n);
+  std::vector<int32_t> keys(static_cast<size_t>(kBatch) * k * n);
+  std::vector<const SymbolTrieNode*> found(static_cast<size_t>(kBatch) * k);
+  std::vector<int32_t> hkey(2 * static_cast<size_t>(n)), first(n);
   HKeyTable& hkeys = *b.hkeyTable;
-  // The count grows while the walk runs: every new element is extended in its turn.
-  for (int32_t i = 0; i < b.count(); ++i) {
-    b.transformation(i, t.data());
-    for (int32_t j = 0; j < k; ++j) {
-      const int32_t* g = gens + static_cast<size_t>(j) * n;
-      for (int32_t p = 0; p < n; ++p) u[p] = g[t[p]];
-      SymbolTrieNode* leaf = nullptr;
-      const bool known = b.elementTrie.insert(u.data(), leaf);
-      if (level >= 1) b.products.push_back(leaf->number);
-      if (known) {
-        if (level >= 1) b.closingEdges.push_back({i, j, leaf->number});
-        continue;
+  // The count grows while the walk runs: every new element is extended in its turn. A batch
+  // holds only elements found before it starts, so its products come in the same order as
+  // one element at a time.
+  for (int32_t start = 0; start < b.count();) {
+    const int32_t batch = std::min(kBatch, b.count() - start);
+    read_elements(b, start, batch, rows.data());
+    for (int32_t c = 0; c < batch; ++c) {
+      const int32_t* t = rows.data() + static_cast<size_t>(c) * n;
+      for (int32_t j = 0; j < k; ++j) {
+        const int32_t* g = gens + static_cast<size_t>(j) * n;
+        int32_t* u = keys.data() + (static_cast<size_t>(c) * k + j) * n;
+        for (int32_t p = 0; p < n; ++p) u[p] = g[t[p]];
       }
-      // A known product needs no signature: it was classified when first found.
-      int32_t e = leaf->number;
-      Signature sig = signature(u.data(), n, hkey.data(), first.data());
-      if (sig.idempotent && sig.rank == n) b.hasIdentity = 1;
-      if (sig.idempotent) b.idempotentsOfRank[sig.rank].push_back(e);
-      b.elementRecords.push_back({leaf, i, j});
-      if (level == 2) hkeys.add(hkey.data(), hkey.size(), e);
     }
+    find_leaves(b.elementTrie, keys.data(), batch * k, n, level >= 1, found.data());
+    for (int32_t c = 0; c < batch; ++c) {
+      const int32_t i = start + c;
+      for (int32_t j = 0; j < k; ++j) {
+        const size_t q = static_cast<size_t>(c) * k + j;
+        const int32_t* u = keys.data() + q * n;
+        SymbolTrieNode* leaf = nullptr;
+        if (found[q] != nullptr || b.elementTrie.insert(u, leaf)) {
+          // A known product needs no signature: it was classified when first found.
+          if (level >= 1) {
+            const int32_t e = found[q] != nullptr ? found[q]->number : leaf->number;
+            b.products.push_back(e);
+            b.closingEdges.push_back({i, j, e});
+          }
+          continue;
+        }
+        const int32_t e = leaf->number;
+        if (level >= 1) b.products.push_back(e);
+        Signature sig = signature(u, n, hkey.data(), first.data());
+        if (sig.idempotent && sig.rank == n) b.hasIdentity = 1;
+        if (sig.idempotent) b.idempotentsOfRank[sig.rank].push_back(e);
+        b.elementRecords.push_back({leaf, i, j});
+        if (level == 2) hkeys.add(hkey.data(), hkey.size(), e);
+      }
+    }
+    start += batch;
   }
 
   fill_summary(b, target);
