@@ -11,23 +11,10 @@
 
 #include "dfa.h"
 #include "fa.h"
+#include "fsm_fixtures.h"
 
 namespace symdyn {
 namespace {
-
-DFA make_dfa(int n, int k, const uvector& trmat, int initial, const uvector& finals) {
-  DFA D(n, k);
-  D.trmat = trmat;
-  D.initial = initial;
-  for (const int32_t f : finals) D.finst.insert(f);
-  return D;
-}
-
-std::string printed(const UList& x) {
-  std::ostringstream os;
-  os << x;
-  return os.str();
-}
 
 using Word = std::vector<int32_t>;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fsm.h"
+#include "fsm_fixtures.h"
 #include "sync.h"
 
 namespace symdyn {
@@ -19,12 +20,6 @@ void PrintTo(const FischerSizes& s, std::ostream* os) {
 }
 
 namespace {
-
-std::string printed(const UList& x) {
-  std::ostringstream os;
-  os << x;
-  return os.str();
-}
 
 TEST(FischerAutomaton, KeepsTheComponentAboveTheDeadState) {
   // Subsets {0,1} {1} {0} {} are all distinct; {{0},{1}} is the only component with all its

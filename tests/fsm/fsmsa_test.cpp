@@ -6,6 +6,7 @@
 
 #include "atom.h"
 #include "fsm.h"
+#include "fsm_fixtures.h"
 #include "graph.h"
 #include "intset.h"
 
@@ -13,12 +14,6 @@ namespace symdyn {
 namespace {
 
 using Ts = std::vector<Transition>;
-
-std::string printed(const UList& x) {
-  std::ostringstream os;
-  os << x;
-  return os.str();
-}
 
 ilist list_of(std::initializer_list<int32_t> xs) {
   return ilist(xs);

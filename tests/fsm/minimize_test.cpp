@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "fsm_fixtures.h"
+
 namespace symdyn {
 namespace {
 
@@ -17,15 +19,6 @@ std::string str(const UList& v) {
   std::ostringstream os;
   os << v;
   return os.str();
-}
-
-DFA make_dfa(int32_t n, int32_t k, const uvector& trmat, int32_t initial,
-             std::initializer_list<int32_t> finals) {
-  DFA D(n, k);
-  D.trmat = trmat;
-  D.initial = initial;
-  for (int32_t f : finals) D.finst.insert(f);
-  return D;
 }
 
 // The refinement exactly as stated step by step, on plain lists: blocks are split by

@@ -9,24 +9,10 @@
 #include <vector>
 
 #include "dfa.h"
+#include "fsm_fixtures.h"
 
 namespace symdyn {
 namespace {
-
-// A DFA from its letter-major matrix, initial state and final states (inserted in order).
-DFA make_dfa(int n, int k, const uvector& trmat, int initial, const uvector& finals) {
-  DFA D(n, k);
-  D.trmat = trmat;
-  D.initial = initial;
-  for (const int32_t f : finals) D.finst.insert(f);
-  return D;
-}
-
-std::string printed(const UList& x) {
-  std::ostringstream os;
-  os << x;
-  return os.str();
-}
 
 // The outer list of accepted_words as vectors of texts, shortest length first.
 std::vector<std::vector<std::string>> word_lists(UList outer) {
