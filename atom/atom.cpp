@@ -2,6 +2,7 @@
 #include "atom.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <vector>
 
 #include "diagnostics.h"
@@ -288,6 +289,12 @@ const char* UList::svalue() const {
 
 std::ostream& operator<<(std::ostream& os, const UList& x) {
   return x.get()->print(os);
+}
+
+std::string printed_form(const UList& x) {
+  std::ostringstream os;
+  os << x;
+  return os.str();
 }
 
 }  // namespace symdyn

@@ -137,6 +137,9 @@ static_assert(sizeof(UList) == sizeof(void*), "a handle is one pointer");
 /// Writes the printed form of the value.
 std::ostream& operator<<(std::ostream& os, const UList& x);
 
+/// The printed form of the value as a string.
+std::string printed_form(const UList& x);
+
 /// The single nil value (the empty list). It is never counted and never destroyed by handles.
 extern const UList& nil;
 

@@ -23,9 +23,7 @@ namespace {
 constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
 
 py::str printed(const UList& v) {
-  std::ostringstream os;
-  os << v;
-  return text_object(os.str());
+  return text_object(printed_form(v));
 }
 
 // A Python int in lo .. hi; TypeError for a non-int, ValueError outside the range.

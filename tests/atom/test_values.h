@@ -18,9 +18,7 @@ inline UList list(std::initializer_list<UList> items) {
 
 /// The printed form.
 inline std::string show(const UList& x) {
-  std::ostringstream os;
-  os << x;
-  return os.str();
+  return printed_form(x);
 }
 
 }  // namespace symdyn::testing

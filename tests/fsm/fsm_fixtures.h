@@ -22,9 +22,7 @@ inline DFA make_dfa(int32_t n, int32_t k, const uvector& trmat, int32_t initial,
 
 /// The printed form of a value.
 inline std::string printed(const UList& x) {
-  std::ostringstream os;
-  os << x;
-  return os.str();
+  return printed_form(x);
 }
 
 }  // namespace symdyn

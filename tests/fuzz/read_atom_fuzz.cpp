@@ -22,9 +22,7 @@ namespace {
 std::ostringstream captured;
 
 std::string printed(const symdyn::UList& x) {
-  std::ostringstream os;
-  os << x;
-  return os.str();
+  return symdyn::printed_form(x);
 }
 
 // Headers of more than 2^16 states or letters are left to the unit tests: such a machine holds

@@ -24,9 +24,7 @@ namespace symdyn::io_test {
 
 /// The printed form of a value.
 inline std::string show(const UList& x) {
-  std::ostringstream os;
-  os << x;
-  return os.str();
+  return printed_form(x);
 }
 
 /// The proper list of the given values.

@@ -18,9 +18,7 @@ namespace symdyn::testing_util {
 
 /// The printed form of a value.
 inline std::string text(const UList& x) {
-  std::ostringstream os;
-  os << x;
-  return os.str();
+  return printed_form(x);
 }
 
 /// The list of the given ints.
