@@ -39,8 +39,18 @@ BitTrieNode* BitTrie::new_node() {
 }
 
 int BitTrie::insert(const int32_t* key, BitTrieNode*& leaf) {
-  BitTrieNode* node = root;
-  int32_t i = 0;
+  if (keylen == 0) {
+    leaf = root;
+    return 1;
+  }
+  return insert_from(root, 0, key, leaf);
+}
+
+int BitTrie::insert_from(BitTrieNode* node, int32_t depth, const int32_t* key, BitTrieNode*& leaf) {
+  // clang-format off
+  SYMDYN_CHECK(node != nullptr && depth >= 0 && depth < keylen, "int BitTrie::insert_from(BitTrieNode *, int32_t, const int32_t *, BitTrieNode *&)");
+  // clang-format on
+  int32_t i = depth;
   for (; i < keylen; ++i) {
     BitTrieNode* next = key[i] != 0 ? node->child1 : node->child0;
     if (next == nullptr) break;
@@ -50,11 +60,19 @@ int BitTrie::insert(const int32_t* key, BitTrieNode*& leaf) {
     leaf = node;
     return 1;
   }
-  for (; i < keylen; ++i) {
-    BitTrieNode* child = new_node();
-    *child = BitTrieNode{nullptr, nullptr, node, key[i], node->number + 1};
-    (key[i] != 0 ? node->child1 : node->child0) = child;
-    node = child;
+  while (i < keylen) {
+    // The new chain's nodes come from the current chunk as far as it reaches.
+    BitTrieNode* run = new_node();
+    const int32_t more = static_cast<int32_t>(
+        std::min<std::size_t>(chunk_size_ - chunk_used_, static_cast<std::size_t>(keylen - i - 1)));
+    chunk_used_ += static_cast<std::size_t>(more);
+    used_total_ += static_cast<std::size_t>(more);
+    for (int32_t r = 0; r <= more; ++r, ++i) {
+      BitTrieNode* child = run + r;
+      *child = BitTrieNode{nullptr, nullptr, node, key[i], node->number + 1};
+      (key[i] != 0 ? node->child1 : node->child0) = child;
+      node = child;
+    }
   }
   node->number = count++;
   leaf = node;

@@ -183,15 +183,20 @@ uint32_t fa_to_dfa(const FA& M, DFA& D, bool nolabels) {
       stateLabels.push_back(rest.car());
   std::vector<UList> subsetLabels;
   IntSet S(n);
-  const int32_t finCap = M.finals.capacity();
+  // A subset is final when it meets the final states.
+  const size_t words = (static_cast<size_t>(n) + 63) / 64;
+  std::vector<uint64_t> finalBits(words, 0);
+  for (int32_t p : M.finals)
+    if (p < n) finalBits[static_cast<size_t>(p) >> 6] |= uint64_t{1} << (p & 63);
   for (int32_t i = 0; i < m; ++i) {
-    table.subsetOf(table.discovered()[i], S);
-    for (int32_t p : S)
-      if (p < finCap && M.finals.contains(p)) {
+    const uint64_t* members = table.subset_bits(i);
+    for (size_t w = 0; w < words; ++w)
+      if ((members[w] & finalBits[w]) != 0) {
         D.finst.insert(i);
         break;
       }
     if (!nolabels) {
+      table.subsetOf(table.discovered()[i], S);
       // Members come highest first, so consing lists the labels in ascending state order.
       UList list;
       for (int32_t p : S)

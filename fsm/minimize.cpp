@@ -1,6 +1,8 @@
 // Hopcroft-style refinement with a stack of (block, letter) splitters and per-block pending
-// counts. The order in which blocks are created fixes the numbering of the result, so every
-// pass walks the members of its block in their order, which is increasing state order.
+// counts. The order in which blocks are created fixes the numbering of the result: a pass
+// splits the blocks it touches in the reverse of the order in which a walk of its block's
+// members in increasing state order, and of their predecessors in increasing order, first
+// reaches them.
 #include "minimize.h"
 
 #include <algorithm>
@@ -12,13 +14,14 @@ namespace symdyn {
 
 namespace {
 
-// Every block's member list is in increasing state order: the two initial lists are, and a
-// split divides a list into two subsequences. So a block is kept as a segment of one array of
-// states, in any order, and only put in increasing order when it is taken from the stack and
-// its members are walked; a split then costs the number of states of its smaller part.
-// Marking a state moves it to the front part of its segment, so "marked" is "in front of the
-// segment's `mid`". A block refers to its segment, so a split can leave the larger part
-// where it is and give the smaller part a segment of its own, under either block number.
+// A block is a segment of one array of states, in any order. Marking a state moves it to the
+// front part of its segment, so "marked" is "in front of the segment's `mid`". A block refers
+// to its segment, so a split can leave the larger part where it is and give the smaller part
+// a segment of its own, under either block number: it costs the size of the smaller part.
+// The walk itself may take the members in any order, since within one pass every state is
+// reached at most once (it has one successor per letter): each touched block keeps the least
+// (member, predecessor) pair that reached it, which is where the ordered walk would have
+// touched it first, and the touched blocks are split in decreasing order of that pair.
 class Refinement {
  public:
   explicit Refinement(const DFA& D)
@@ -32,7 +35,7 @@ class Refinement {
     int32_t first;  // the states are elems_[first .. end), the marked ones elems_[first .. mid)
     int32_t mid;
     int32_t end;
-    bool ascending;  // whether elems_[first .. end) is known to be in increasing order
+    uint64_t first_touch;  // in a pass that touched it: the least (member << 32 | predecessor)
   };
 
   void build_predecessors();
@@ -63,24 +66,25 @@ class Refinement {
   std::vector<int32_t> pending_;  // per block: its (block, letter) pairs on the stack
   int32_t blocks_ = 0;
 
-  std::vector<int32_t> members_;  // the popped block's members, increasing
-  std::vector<int32_t> preds_;    // their predecessors to visit, in order
-  std::vector<int32_t> touched_;  // segments touched in the current pass, by first touch
+  std::vector<int32_t> members_;  // the popped block's members
+  std::vector<uint64_t> visits_;  // (member << 32 | predecessor) for each predecessor to visit
+  std::vector<std::pair<uint64_t, int32_t>> touched_;  // (first touch, segment) of this pass
   std::vector<std::pair<int32_t, int32_t>> stack_;
 };
 
 void Refinement::build_predecessors() {
+  // Counted at slot + 2 and summed, so that pred_start_[slot + 1] is where the slot begins;
+  // filling then moves it to where the slot ends, the next slot's beginning.
   const std::size_t nk = static_cast<std::size_t>(n_) * k_;
-  pred_start_.assign(nk + 1, 0);
+  pred_start_.assign(nk + 2, 0);
   for (int32_t a = 0; a < k_; ++a)
     for (int32_t p = 0; p < n_; ++p)
-      ++pred_start_[static_cast<std::size_t>(D_.trans(p, a)) * k_ + a + 1];
-  for (std::size_t i = 0; i < nk; ++i) pred_start_[i + 1] += pred_start_[i];
+      ++pred_start_[static_cast<std::size_t>(D_.trans(p, a)) * k_ + a + 2];
+  for (std::size_t i = 1; i <= nk; ++i) pred_start_[i + 1] += pred_start_[i];
   pred_.resize(nk);
-  std::vector<int32_t> fill(pred_start_.begin(), pred_start_.end() - 1);
   for (int32_t a = 0; a < k_; ++a)
     for (int32_t p = 0; p < n_; ++p)
-      pred_[fill[static_cast<std::size_t>(D_.trans(p, a)) * k_ + a]++] = p;
+      pred_[pred_start_[static_cast<std::size_t>(D_.trans(p, a)) * k_ + a + 1]++] = p;
 }
 
 void Refinement::start_segments() {
@@ -100,7 +104,7 @@ void Refinement::start_segments() {
       elems_[at] = s;
       place_[s] = {b, at++};
     }
-    segments_.push_back({first, first, at, true});
+    segments_.push_back({first, first, at, 0});
     block_of_segment_.push_back(b);
     segment_of_block_.push_back(b);
     pending_.push_back(0);
@@ -114,60 +118,77 @@ void Refinement::push_block(int32_t b) {
 }
 
 void Refinement::refine(int32_t B, int32_t a) {
-  // The members as they stand now, in increasing order: marking below moves states around
-  // inside the segments, B's own included.
-  Segment& sb = segments_[segment_of_block_[B]];
-  members_.assign(elems_.begin() + sb.first, elems_.begin() + sb.end);
-  if (!sb.ascending) {
-    // The segment is put in order as well, so that the block's next pops need no sort unless
-    // marking has moved its states since.
-    std::sort(members_.begin(), members_.end());
-    for (int32_t i = 0; i < static_cast<int32_t>(members_.size()); ++i) {
-      elems_[sb.first + i] = members_[i];
-      place_[members_[i]].loc = sb.first + i;
-    }
-    sb.ascending = true;
-  }
-  touched_.clear();
-  // The predecessors are gathered first, then marked in the same order, which lets the
-  // marking loop fetch the records of the states ahead of it.
-  preds_.clear();
+  // Records of states this many visits ahead are fetched early. The member and visit lists
+  // carry that many valid padding entries (state 0) so that the fetches need no bounds test.
   constexpr std::size_t ahead = 16;
-  for (std::size_t j = 0; j < members_.size(); ++j) {
-    if (j + ahead < members_.size())
-      __builtin_prefetch(&pred_start_[static_cast<std::size_t>(members_[j + ahead]) * k_ + a]);
-    const std::size_t slot = static_cast<std::size_t>(members_[j]) * k_ + a;
-    for (int32_t i = pred_start_[slot]; i < pred_start_[slot + 1]; ++i) preds_.push_back(pred_[i]);
+  // The members as they stand now: marking below moves states around inside the segments,
+  // B's own included.
+  const Segment& sb = segments_[segment_of_block_[B]];
+  const std::size_t size = static_cast<std::size_t>(sb.end - sb.first);
+  members_.assign(elems_.begin() + sb.first, elems_.begin() + sb.end);
+  members_.resize(size + ahead, 0);
+  // The predecessors are gathered first, then marked in the same order, which lets the
+  // marking loop fetch the records of the states ahead of it. At most n of them: every state
+  // has one successor under a.
+  visits_.resize(static_cast<std::size_t>(n_) + ahead);
+  const int32_t* const member = members_.data();
+  const int32_t* const pred_start = pred_start_.data() + a;  // indexed s*k
+  const int32_t* const pred = pred_.data();
+  uint64_t* const visit = visits_.data();
+  const std::size_t k = static_cast<std::size_t>(k_);
+  std::size_t count = 0;
+  for (std::size_t j = 0; j < size; ++j) {
+    // The slot of a member ahead, and the list of one half as far ahead, whose slot has
+    // arrived by now.
+    __builtin_prefetch(&pred_start[static_cast<std::size_t>(member[j + ahead]) * k]);
+    __builtin_prefetch(&pred[pred_start[static_cast<std::size_t>(member[j + ahead / 2]) * k]]);
+    const uint64_t s = static_cast<uint32_t>(member[j]);
+    const int32_t* slot = pred_start + s * k;
+    for (int32_t i = slot[0]; i < slot[1]; ++i)
+      visit[count++] = s << 32 | static_cast<uint32_t>(pred[i]);
   }
-  const std::size_t count = preds_.size();
+  for (std::size_t i = count; i < count + ahead; ++i) visit[i] = 0;
+
+  // Branch-free marking: which segments are touched first, and where, is data the branch
+  // predictor cannot learn. A state already at its segment's boundary swaps with itself.
+  if (touched_.size() < count) touched_.resize(count);
+  std::size_t touched = 0;
+  Place* const place = place_.data();
+  Segment* const segment = segments_.data();
+  int32_t* const elems = elems_.data();
   for (std::size_t i = 0; i < count; ++i) {
-    if (i + ahead < count) __builtin_prefetch(&place_[preds_[i + ahead]]);
-    if (i + ahead / 2 < count)
-      __builtin_prefetch(&segments_[place_[preds_[i + ahead / 2]].segment]);
-    const int32_t p = preds_[i];
-    const int32_t S = place_[p].segment;
+    // The record of a state ahead, and its segment half as far ahead.
+    __builtin_prefetch(&place[static_cast<uint32_t>(visit[i + ahead])]);
+    __builtin_prefetch(&segment[place[static_cast<uint32_t>(visit[i + ahead / 2])].segment]);
+    const uint64_t v = visit[i];
+    const int32_t p = static_cast<int32_t>(static_cast<uint32_t>(v));
+    const Place where = place[p];
+    Segment& sx = segment[where.segment];
+    const int32_t mid = sx.mid;
+    const bool first = mid == sx.first;
+    touched_[touched].second = where.segment;
+    touched += first ? 1 : 0;
+    sx.first_touch = first || v < sx.first_touch ? v : sx.first_touch;
+    const int32_t q = elems[mid];
+    elems[where.loc] = q;
+    place[q].loc = where.loc;
+    elems[mid] = p;
+    place[p].loc = mid;
+    sx.mid = mid + 1;
+  }
+  // Blocks marked whole stay whole; the others are split, last touched first.
+  std::size_t splits = 0;
+  for (std::size_t t = 0; t < touched; ++t) {
+    const int32_t S = touched_[t].second;
     Segment& sx = segments_[S];
-    const int32_t at = place_[p].loc;
-    if (at < sx.mid) continue;  // already marked
-    if (sx.mid == sx.first) touched_.push_back(S);
-    if (at != sx.mid) {
-      const int32_t q = elems_[sx.mid];
-      elems_[at] = q;
-      place_[q].loc = at;
-      elems_[sx.mid] = p;
-      place_[p].loc = sx.mid;
-      sx.ascending = false;
-    }
-    ++sx.mid;
+    if (sx.mid < sx.end)
+      touched_[splits++] = {sx.first_touch, S};
+    else
+      sx.mid = sx.first;
   }
-  for (auto it = touched_.rbegin(); it != touched_.rend(); ++it) {
-    Segment& sx = segments_[*it];
-    if (sx.mid < sx.end) {
-      split(*it);
-    } else {
-      sx.mid = sx.first;  // every state was marked: the block stays whole
-    }
-  }
+  std::sort(touched_.begin(), touched_.begin() + static_cast<std::ptrdiff_t>(splits),
+            [](const auto& x, const auto& y) { return x.first > y.first; });
+  for (std::size_t t = 0; t < splits; ++t) split(touched_[t].second);
 }
 
 // The marked states stay in block X, the unmarked ones form the new block N. The smaller part
@@ -184,17 +205,17 @@ void Refinement::split(int32_t S) {
   const int32_t unmarked = end - mid;
   const int32_t fresh = static_cast<int32_t>(segments_.size());
   if (marked <= unmarked) {
-    segments_.push_back({first, first, mid, false});
+    segments_.push_back({first, first, mid, 0});
     for (int32_t i = first; i < mid; ++i) place_[elems_[i]].segment = fresh;
-    segments_[S] = {mid, mid, end, false};
+    segments_[S] = {mid, mid, end, 0};
     block_of_segment_.push_back(X);
     segment_of_block_[X] = fresh;
     block_of_segment_[S] = N;
     segment_of_block_[N] = S;
   } else {
-    segments_.push_back({mid, mid, end, false});
+    segments_.push_back({mid, mid, end, 0});
     for (int32_t i = mid; i < end; ++i) place_[elems_[i]].segment = fresh;
-    segments_[S] = {first, first, mid, false};
+    segments_[S] = {first, first, mid, 0};
     block_of_segment_.push_back(N);
     segment_of_block_[N] = fresh;
   }
@@ -242,14 +263,13 @@ uint32_t minimize(const DFA& D, DFA& out, bool nolabels) {
   }
 
   out.reset(static_cast<uint32_t>(m), static_cast<uint32_t>(k), 2, 2, 2, 2, UList());
-  uvector finals;
   {
-    IntSet seen(m);
-    for (int32_t s : D.finst)
-      if (seen.insert(block[s])) finals.push_back(block[s]);
+    // The blocks of the final states, in increasing order.
+    std::vector<char> final_block(m, 0);
+    for (int32_t s : D.finst) final_block[block[s]] = 1;
+    for (int32_t b = 0; b < m; ++b)
+      if (final_block[b] != 0) out.finst.insert(b);
   }
-  std::sort(finals.begin(), finals.end());
-  for (int32_t b : finals) out.finst.insert(b);
   for (int32_t a = 0; a < k; ++a)
     for (int32_t p = 0; p < n; ++p) out.trans(block[p], a) = block[D.trans(p, a)];
   out.initial = block[D.initial];

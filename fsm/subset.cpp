@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "check.h"
 #include "diagnostics.h"
 
 namespace symdyn {
@@ -13,9 +14,7 @@ namespace symdyn {
 namespace {
 
 // Subsets looked up together in one batch of explore: about this many keys, whatever k is.
-constexpr size_t kBatchKeys = 64;
-// Levels of the trie descended for a whole batch at once; see explore_batch.
-constexpr uint32_t kInterleavedLevels = 32;
+constexpr size_t kBatchKeys = 256;
 
 }  // namespace
 
@@ -64,8 +63,66 @@ void SubsetTable::set_of(const BitTrieNode* leaf, IntSet& out) {
     if (node->value != 0 && a >= 0 && !out.contains(a)) out.insert(a);
 }
 
+namespace {
+
+uint64_t reverse_bits(uint64_t x) {
+  x = (x >> 1 & 0x5555555555555555ull) | (x & 0x5555555555555555ull) << 1;
+  x = (x >> 2 & 0x3333333333333333ull) | (x & 0x3333333333333333ull) << 2;
+  x = (x >> 4 & 0x0F0F0F0F0F0F0F0Full) | (x & 0x0F0F0F0F0F0F0F0Full) << 4;
+  return __builtin_bswap64(x);
+}
+
+}  // namespace
+
+uint64_t SubsetTable::hash_of(const uint64_t* set) const {
+  uint64_t h = 0x243F6A8885A308D3ull;
+  for (size_t w = 0; w < words_; ++w) {
+    h = (h ^ set[w]) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+int32_t SubsetTable::find_set(const uint64_t* set, uint64_t hash) const {
+  if (index_.empty()) return -1;
+  const size_t mask = index_.size() - 1;
+  const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const IndexSlot slot = index_[i];
+    if (slot.entry_plus_one == 0) return -1;
+    if (slot.tag == tag) {
+      const int32_t entry = slot.entry_plus_one - 1;
+      if (std::equal(set, set + words_, set_at(static_cast<size_t>(entry)))) return entry;
+    }
+  }
+}
+
+void SubsetTable::index_entry(int32_t entry, uint64_t hash) {
+  if (10 * (indexed_ + 1) > 7 * index_.size()) {
+    // Kept at most 70 per cent full; growing re-files every entry from its set.
+    std::vector<IndexSlot> old;
+    old.swap(index_);
+    index_.assign(std::max<size_t>(1024, 2 * old.size()), IndexSlot{0, 0});
+    indexed_ = 0;
+    for (const IndexSlot& slot : old)
+      if (slot.entry_plus_one != 0)
+        index_entry(slot.entry_plus_one - 1,
+                    hash_of(set_at(static_cast<size_t>(slot.entry_plus_one - 1))));
+  }
+  const size_t mask = index_.size() - 1;
+  size_t i = hash & mask;
+  while (index_[i].entry_plus_one != 0) i = (i + 1) & mask;
+  index_[i] = {static_cast<uint32_t>(hash >> 32), entry + 1};
+  ++indexed_;
+}
+
 void SubsetTable::record_set(const uint64_t* set) {
   sets_.insert(sets_.end(), set, set + words_);
+  const int32_t entry = static_cast<int32_t>(discovered_.size()) - 1;
+  // The index answers positions in discovered_, which are the subsets' numbers as long as
+  // every leaf's number is its position; keys entered by insert_set alone break that.
+  if (discovered_.back()->number != entry) numbers_follow_positions_ = false;
+  index_entry(entry, hash_of(set));
 }
 
 int32_t SubsetTable::addSubset(const IntSet& S) {
@@ -104,11 +161,8 @@ void SubsetTable::subsetOf(const BitTrieNode* entry, IntSet& out) const {
 }
 
 // The images of discovered subsets first .. first+count-1 under every symbol are formed as bit
-// sets and looked up in the trie together, the descents of all of them interleaved level by
-// level so that their memory loads overlap. Then, in the order of explore, an image found
-// present keeps that leaf (the trie only grows, so it stays present) and any other is
-// inserted, which also finds it when an earlier image of the batch added it.
-void SubsetTable::explore_batch(size_t first, size_t count) {
+// sets, then looked up in the order of explore.
+void SubsetTable::explore_batch(size_t first, size_t count, bool deferred) {
   const size_t keys = count * k_;
   std::vector<uint64_t> images(keys * words_, 0);
   for (size_t c = 0; c < count; ++c) {
@@ -126,51 +180,23 @@ void SubsetTable::explore_batch(size_t first, size_t count) {
     }
   }
 
-  // Near the root the paths of different subsets part and lie anywhere in memory: there the
-  // descents go level by level over the whole batch. Deeper down a path mostly runs along a
-  // chain of nodes created together by one insertion, which lie one after the other; there
-  // each key is followed on its own, the next node predicted to be the following one in
-  // memory so that its load need not wait for the pointer.
-  std::vector<const BitTrieNode*> at(keys, trie_.root);
-  const uint32_t shared = std::min<uint32_t>(n_, kInterleavedLevels);
-  for (uint32_t pos = 0; pos < shared; ++pos) {
-    const size_t w = pos >> 6;
-    const uint64_t bit = uint64_t{1} << (pos & 63);
-    for (size_t q = 0; q < keys; ++q) {
-      const BitTrieNode* node = at[q];
-      if (node == nullptr) continue;
-      const BitTrieNode* child = (images[q * words_ + w] & bit) != 0 ? node->child1 : node->child0;
-      at[q] = child;
-      if (child != nullptr) {
-        __builtin_prefetch(child);
-        __builtin_prefetch(child + 2);  // the next line of a chain
-      }
-    }
-  }
-  for (size_t q = 0; q < keys && shared < n_; ++q) {
-    const uint64_t* T = images.data() + q * words_;
-    const BitTrieNode* node = at[q];
-    for (uint32_t pos = shared; node != nullptr && pos < n_; ++pos) {
-      const BitTrieNode* child =
-          ((T[pos >> 6] >> (pos & 63)) & 1) != 0 ? node->child1 : node->child0;
-      const BitTrieNode* next = node + 1;
-      if (child == next) {
-        // Keeps the compiler from using the loaded pointer, equal as it is, instead of next.
-        asm("" : "+r"(next));
-        node = next;
-      } else {
-        node = child;
-      }
-    }
-    at[q] = node;
-  }
-
+  std::vector<uint64_t> hashes(keys);
   for (size_t q = 0; q < keys; ++q) {
-    int32_t t;
-    if (at[q] != nullptr) {
-      t = at[q]->number;
+    hashes[q] = hash_of(images.data() + q * words_);
+    if (!index_.empty()) __builtin_prefetch(&index_[hashes[q] & (index_.size() - 1)]);
+  }
+  if (deferred) {
+    number_images(images, hashes);
+    return;
+  }
+  // Keys entered by insert_set alone are in the trie but not in the index: every image the
+  // index lacks is looked up in the trie, in order.
+  for (size_t q = 0; q < keys; ++q) {
+    const uint64_t* T = images.data() + q * words_;
+    int32_t t = find_set(T, hashes[q]);
+    if (t >= 0) {
+      if (!numbers_follow_positions_) t = discovered_[static_cast<size_t>(t)]->number;
     } else {
-      const uint64_t* T = images.data() + q * words_;
       for (size_t w = 0; w < words_; ++w)
         for (uint64_t x = T[w]; x != 0; x &= x - 1) key_[w * 64 + __builtin_ctzll(x)] = 1;
       BitTrieNode* leaf = nullptr;
@@ -189,16 +215,97 @@ void SubsetTable::explore_batch(size_t first, size_t count) {
   }
 }
 
+// The images are numbered in order, each new one entered into the index at once so that the
+// images after it find it. Their leaves follow when the walk is over (enter_subsets).
+void SubsetTable::number_images(const std::vector<uint64_t>& images,
+                                const std::vector<uint64_t>& hashes) {
+  for (size_t q = 0; q < hashes.size(); ++q) {
+    const uint64_t* T = images.data() + q * words_;
+    int32_t t = find_set(T, hashes[q]);
+    if (t < 0) {
+      t = static_cast<int32_t>(discovered_.size());
+      discovered_.push_back(nullptr);
+      sets_.insert(sets_.end(), T, T + words_);
+      index_entry(t, hashes[q]);
+    }
+    targets_.push_back(t);
+  }
+}
+
+// Enters the subsets discovered from position `first` on into the trie and gives them their
+// leaves. The trie comes out as if they had been inserted one by one in discovery order: the
+// same nodes, and each leaf numbered by its subset's position. They are inserted in the
+// order of their keys instead, so that each insertion starts from the path of the one
+// before, as far as the two keys agree, instead of descending from the root through nodes
+// anywhere in memory.
+void SubsetTable::enter_subsets(size_t first) {
+  const size_t count = discovered_.size() - first;
+  if (count == 0) return;
+  // Key order: by the first position where two keys differ, the one without it first. On
+  // one word that is the numeric order of the bit-reversed words.
+  std::vector<std::pair<uint64_t, uint32_t>> order(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t w = words_ > 0 ? set_at(first + i)[0] : 0;
+    order[i] = {reverse_bits(w), static_cast<uint32_t>(i)};
+  }
+  std::sort(order.begin(), order.end(), [this, first](const auto& x, const auto& y) {
+    if (x.first != y.first || words_ <= 1) return x.first < y.first;
+    const uint64_t* a = set_at(first + x.second);
+    const uint64_t* b = set_at(first + y.second);
+    for (size_t w = 1; w < words_; ++w)
+      if (a[w] != b[w]) return reverse_bits(a[w]) < reverse_bits(b[w]);
+    return false;
+  });
+
+  // path[d]: the node at depth d on the path of the key inserted last.
+  std::vector<BitTrieNode*> path(static_cast<size_t>(n_) + 1, trie_.root);
+  const uint64_t* previous = nullptr;
+  for (const auto& [unused, i] : order) {
+    const size_t entry = first + i;
+    const uint64_t* T = set_at(entry);
+    uint32_t shared = 0;  // positions on which T agrees with the previous key
+    if (previous != nullptr) {
+      size_t w = 0;
+      while (w < words_ && T[w] == previous[w]) ++w;
+      shared =
+          w < words_ ? static_cast<uint32_t>(w * 64 + __builtin_ctzll(T[w] ^ previous[w])) : n_;
+    }
+    for (size_t w = 0; w < words_; ++w)
+      for (uint64_t x = T[w]; x != 0; x &= x - 1) key_[w * 64 + __builtin_ctzll(x)] = 1;
+    BitTrieNode* leaf = nullptr;
+    const int found = shared < n_ ? trie_.insert_from(path[shared], static_cast<int32_t>(shared),
+                                                      key_.data(), leaf)
+                                  : 1;
+    for (size_t w = 0; w < words_; ++w)
+      for (uint64_t x = T[w]; x != 0; x &= x - 1) key_[w * 64 + __builtin_ctzll(x)] = 0;
+    // clang-format off
+    SYMDYN_CHECK(found == 0, "void SubsetTable::enter_subsets(size_t)");
+    // clang-format on
+    leaf->number = static_cast<int32_t>(entry);
+    discovered_[entry] = leaf;
+    BitTrieNode* node = leaf;
+    for (uint32_t d = n_; d > shared; --d, node = node->parent) path[d] = node;
+    previous = T;
+  }
+}
+
 int32_t SubsetTable::explore() {
   if (k_ == 0) return static_cast<int32_t>(discovered_.size());
   const size_t batch = std::max<size_t>(1, kBatchKeys / k_);
+  // When the trie holds exactly the discovered subsets, numbered by position (always, unless
+  // insert_set entered keys of its own), an image the index lacks is new, and the trie is
+  // not needed until the walk is over.
+  const bool deferred =
+      numbers_follow_positions_ && static_cast<size_t>(trie_.count) == discovered_.size();
+  const size_t first_new = discovered_.size();
   // Resumes after the subsets explored by an earlier call. Subsets found during the walk are
   // explored in their turn: discovered_ is the breadth-first queue.
   for (size_t i = targets_.size() / k_; i < discovered_.size();) {
     const size_t count = std::min(batch, discovered_.size() - i);
-    explore_batch(i, count);
+    explore_batch(i, count, deferred);
     i += count;
   }
+  if (deferred) enter_subsets(first_new);
   return static_cast<int32_t>(discovered_.size());
 }
 

@@ -41,6 +41,9 @@ class SubsetTable {
   void subsetOf(const BitTrieNode* entry, IntSet& out) const;
   /// Closes the discovered subsets under every symbol, breadth first; returns their number.
   int32_t explore();
+  /// The members of discovered subset i (0 <= i < discovered().size()) as a bit set of
+  /// (numStates() + 63) / 64 words: bit p % 64 of word p / 64 is set when state p is a member.
+  const uint64_t* subset_bits(int32_t i) const { return set_at(static_cast<size_t>(i)); }
 
   uint32_t numStates() const { return n_; }
   uint32_t numSymbols() const { return k_; }
@@ -53,10 +56,19 @@ class SubsetTable {
 
  private:
   // Looks up the subsets of a batch of explored subsets under every symbol; see explore.
-  void explore_batch(size_t first, size_t count);
-  // Appends the members of the bit set `set` to discovered_'s sets.
+  void explore_batch(size_t first, size_t count, bool deferred);
+  // Numbers a batch's images (bit sets, with their hashes) by the index alone, when the
+  // trie's part waits for the end of the walk.
+  void number_images(const std::vector<uint64_t>& images, const std::vector<uint64_t>& hashes);
+  // Enters the subsets discovered from position `first` on into the trie.
+  void enter_subsets(size_t first);
+  // Appends the bit set `set` to discovered_'s sets and to the index, as the last entry.
   void record_set(const uint64_t* set);
   const uint64_t* set_at(size_t i) const { return sets_.data() + i * words_; }
+  uint64_t hash_of(const uint64_t* set) const;
+  // The entry of discovered_ whose set equals `set`, or -1.
+  int32_t find_set(const uint64_t* set, uint64_t hash) const;
+  void index_entry(int32_t entry, uint64_t hash);
 
   uint32_t n_;
   uint32_t k_;
@@ -70,6 +82,16 @@ class SubsetTable {
   // the trie: one bit set of words_ words per entry of discovered_, in the same order.
   size_t words_;
   std::vector<uint64_t> sets_;
+  // An index over sets_ that finds a subset already discovered with one probe instead of a
+  // descent of n levels: open addressing, per slot the entry's hash tag and number + 1 (0 for
+  // an empty slot). The trie stays the table of record; the index only answers sooner.
+  struct IndexSlot {
+    uint32_t tag;
+    int32_t entry_plus_one;
+  };
+  std::vector<IndexSlot> index_;
+  size_t indexed_ = 0;
+  bool numbers_follow_positions_ = true;
   // successorLists_ as flat arrays: the targets of p under a are
   // succ_[succ_start_[a*n+p] .. succ_start_[a*n+p+1]).
   std::vector<size_t> succ_start_;

@@ -103,6 +103,38 @@ TEST(BitTrie, VeryLongKeysAreReleasedWithoutRecursion) {
   SUCCEED();
 }
 
+TEST(BitTrie, InsertionFromANodeOnThePathEqualsInsertionFromTheRoot) {
+  BitTrie trie(5);
+  BitTrieNode* first = nullptr;
+  ASSERT_EQ(trie.insert(uvector{1, 0, 1, 1, 0}, first), 0);
+  // The node at depth 2 on the path of 1 0 ...
+  BitTrieNode* depth2 = first->parent->parent->parent;
+  ASSERT_EQ(depth2->number, 2);
+  const uvector other{1, 0, 0, 1, 1};
+  BitTrieNode* leaf = nullptr;
+  EXPECT_EQ(trie.insert_from(depth2, 2, other.data(), leaf), 0);
+  EXPECT_EQ(leaf->number, 1);
+  BitTrieNode* again = nullptr;
+  EXPECT_EQ(trie.insert(other, again), 1);
+  EXPECT_EQ(again, leaf);
+  // From the root, and from a node whose subtree has grown since it was reached.
+  EXPECT_EQ(trie.insert_from(trie.root, 0, other.data(), again), 1);
+  EXPECT_EQ(again, leaf);
+  EXPECT_EQ(trie.insert_from(depth2, 2, uvector{1, 0, 1, 1, 0}.data(), again), 1);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(trie.count, 2);
+  EXPECT_EQ(trie.node_count(), 9u);  // root, 1, 10, then 101.., 100.. chains of 3
+}
+
+TEST(BitTrieDeath, InsertionFromADepthOutsideTheKeyIsRejected) {
+  BitTrie trie(3);
+  BitTrieNode* leaf = nullptr;
+  const uvector key{0, 0, 0};
+  EXPECT_DEATH(trie.insert_from(trie.root, 3, key.data(), leaf),
+               "int BitTrie::insert_from\\(BitTrieNode \\*, int32_t, const int32_t \\*, "
+               "BitTrieNode \\*&\\): Assertion `node != nullptr && depth >= 0 && depth < keylen'");
+}
+
 TEST(BitTrieDeath, ShortKeyIsRejected) {
   BitTrie trie(4);
   BitTrieNode* leaf = nullptr;

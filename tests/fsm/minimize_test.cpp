@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "fa.h"
 #include "fsm_fixtures.h"
 
 namespace symdyn {
@@ -163,6 +164,35 @@ TEST(Minimize, FinalStatesAreSortedAndBlocksFollowTheReference) {
     std::sort(finals.begin(), finals.end());
     finals.erase(std::unique(finals.begin(), finals.end()), finals.end());
     EXPECT_EQ(out.finst.members(), finals) << "trial " << trial;
+  }
+}
+
+TEST(Minimize, BlocksOfSubsetAutomataFollowTheReference) {
+  // Subset automata split into many blocks, some of them large and taken again and again.
+  std::mt19937 rng(73);
+  for (int trial = 0; trial < 40; ++trial) {
+    const int32_t n = 6 + static_cast<int32_t>(rng() % 9);
+    const int32_t k = 2 + static_cast<int32_t>(rng() % 2);
+    FA M(static_cast<uint32_t>(n), static_cast<uint32_t>(k));
+    for (int32_t p = 0; p < n; ++p)
+      for (int32_t a = 0; a < k; ++a) {
+        M.addTransition(p, a, static_cast<int32_t>(rng() % n));
+        if (rng() % 3 == 0) M.addTransition(p, a, static_cast<int32_t>(rng() % n));
+      }
+    M.epsFree = 1;
+    M.initials.insert(0);
+    for (int32_t q = 0; q < n; ++q)
+      if (rng() % 3 == 0) M.finals.insert(q);
+    DFA D;
+    fa_to_dfa(M, D, true);
+    if (D.numFinal() == 0 || D.numFinal() == static_cast<int32_t>(D.numStates())) continue;
+    DFA out;
+    minimize(D, out, true);
+    const std::vector<int32_t> block = reference_blocks(D);
+    for (int32_t a = 0; a < k; ++a)
+      for (int32_t p = 0; p < static_cast<int32_t>(D.numStates()); ++p)
+        ASSERT_EQ(out.trans(block[p], a), block[D.trans(p, a)]) << "trial " << trial;
+    EXPECT_EQ(out.initial, block[D.initial]);
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,6 +180,97 @@ TEST(MaxSubsetAutomaton, SeveralLargestSubsetsInDiscoveryOrder) {
   SA E;
   EXPECT_EQ(max_subset_automaton(SA(0, 2), E), 0u);
   EXPECT_EQ(E.numStates(), 0u);
+}
+
+// Breadth-first numbering of the subsets reachable from one start subset, on plain maps: a
+// subset's number is its rank among the keys in the order they first reached the trie,
+// keys entered beforehand by insert_set included.
+struct ReferenceTable {
+  std::map<std::vector<bool>, int32_t> trieNumber;
+  std::vector<std::vector<bool>> discovered;
+  std::vector<int32_t> targets;
+};
+
+ReferenceTable reference_explore(const SA& M, const std::vector<bool>& start,
+                                 const std::vector<std::vector<bool>>& entered) {
+  const int32_t n = static_cast<int32_t>(M.numStates());
+  const int32_t k = static_cast<int32_t>(M.numSymbols());
+  ReferenceTable R;
+  for (const auto& key : entered)
+    R.trieNumber.emplace(key, static_cast<int32_t>(R.trieNumber.size()));
+  R.trieNumber.emplace(start, static_cast<int32_t>(R.trieNumber.size()));
+  R.discovered.push_back(start);
+  for (size_t i = 0; i < R.discovered.size(); ++i)
+    for (int32_t a = 0; a < k; ++a) {
+      std::vector<bool> image(n, false);
+      for (const Transition& t : M.transitions)
+        if (t.symbol == a && R.discovered[i][t.source]) image[t.target] = true;
+      auto [it, added] = R.trieNumber.emplace(image, static_cast<int32_t>(R.trieNumber.size()));
+      if (added) {
+        R.discovered.push_back(image);
+        R.targets.push_back(static_cast<int32_t>(R.discovered.size()) - 1);
+      } else {
+        R.targets.push_back(it->second);
+      }
+    }
+  return R;
+}
+
+IntSet to_set(const std::vector<bool>& bits) {
+  IntSet S(static_cast<int32_t>(bits.size()));
+  for (size_t p = 0; p < bits.size(); ++p)
+    if (bits[p]) S.insert(static_cast<int32_t>(p));
+  return S;
+}
+
+TEST(SubsetTable, ExploreMatchesAPlainBreadthFirstNumbering) {
+  std::mt19937 rng(31);
+  // A random machine on `used` states, spread over n states so that keys of several words
+  // occur; tables with keys entered beforehand by insert_set, too.
+  struct Case {
+    int32_t n, used, k, entered;
+  };
+  for (const Case c : {Case{9, 9, 2, 0}, Case{12, 12, 3, 0}, Case{70, 10, 2, 0},
+                       Case{130, 11, 2, 0}, Case{9, 9, 2, 1}, Case{70, 10, 2, 2}}) {
+    for (int trial = 0; trial < 6; ++trial) {
+      std::vector<int32_t> place(c.n);
+      for (int32_t p = 0; p < c.n; ++p) place[p] = p;
+      std::shuffle(place.begin(), place.end(), rng);
+      SA M(c.n, c.k);
+      for (int32_t p = 0; p < c.used; ++p)
+        for (int32_t a = 0; a < c.k; ++a) {
+          M.addTransition(place[p], a, place[rng() % c.used]);
+          if (rng() % 4 == 0) M.addTransition(place[p], a, place[rng() % c.used]);
+        }
+      M.epsFree = 1;
+      std::vector<bool> start(c.n, false);
+      start[place[0]] = true;
+      std::vector<std::vector<bool>> entered;
+      SubsetTable table(M);
+      for (int32_t e = 0; e < c.entered; ++e) {
+        std::vector<bool> key(c.n, false);
+        key[place[rng() % c.used]] = true;  // often reached, sometimes the start
+        if (key == start) continue;
+        BitTrieNode* leaf = nullptr;
+        table.insert_set(to_set(key), leaf);
+        entered.push_back(key);
+      }
+      table.addSubset(to_set(start));
+      const ReferenceTable R = reference_explore(M, start, entered);
+      ASSERT_EQ(table.explore(), static_cast<int32_t>(R.discovered.size()));
+      EXPECT_EQ(table.targets(), uvector(R.targets.begin(), R.targets.end()));
+      for (size_t i = 0; i < R.discovered.size(); ++i) {
+        const BitTrieNode* leaf = table.discovered()[i];
+        EXPECT_EQ(leaf->number, R.trieNumber.at(R.discovered[i]));
+        IntSet S(c.n);
+        SubsetTable::set_of(leaf, S);  // the trie path, read from the leaf up
+        ASSERT_TRUE(S == to_set(R.discovered[i])) << c.n << " " << i;
+        BitTrieNode* found = nullptr;
+        EXPECT_EQ(table.insert_set(to_set(R.discovered[i]), found), 1);
+        EXPECT_EQ(found, leaf);
+      }
+    }
+  }
 }
 
 TEST(SubsetTable, LongKeysNeedNoRecursion) {
