@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,10 @@ namespace {
 // reached at most once (it has one successor per letter): each touched block keeps the least
 // (member, predecessor) pair that reached it, which is where the ordered walk would have
 // touched it first, and the touched blocks are split in decreasing order of that pair.
+// Records of states this many visits ahead are fetched early. The lists read ahead carry that
+// many valid padding entries (state 0), so that the fetches need no bounds test.
+constexpr std::size_t kAhead = 16;
+
 class Refinement {
  public:
   explicit Refinement(const DFA& D)
@@ -66,9 +71,15 @@ class Refinement {
   std::vector<int32_t> pending_;  // per block: its (block, letter) pairs on the stack
   int32_t blocks_ = 0;
 
-  std::vector<int32_t> members_;  // the popped block's members
-  std::vector<uint64_t> visits_;  // (member << 32 | predecessor) for each predecessor to visit
-  std::vector<std::pair<uint64_t, int32_t>> touched_;  // (first touch, segment) of this pass
+  // Working lists of one pass, at most n entries each (every state has one successor per
+  // letter), plus room for the padding of the look-ahead; left uninitialised, so that only
+  // the part a pass uses is ever touched.
+  std::unique_ptr<uint64_t[]> visits_;  // (member << 32 | predecessor) per predecessor to visit
+  struct Touch {
+    uint64_t first_touch;
+    int32_t segment;
+  };
+  std::unique_ptr<Touch[]> touched_;  // the segments touched in this pass, by first touch
   std::vector<std::pair<int32_t, int32_t>> stack_;
 };
 
@@ -81,7 +92,7 @@ void Refinement::build_predecessors() {
     for (int32_t p = 0; p < n_; ++p)
       ++pred_start_[static_cast<std::size_t>(D_.trans(p, a)) * k_ + a + 2];
   for (std::size_t i = 1; i <= nk; ++i) pred_start_[i + 1] += pred_start_[i];
-  pred_.resize(nk);
+  pred_.assign(nk + 2, 0);  // two to spare, for the copying in refine
   for (int32_t a = 0; a < k_; ++a)
     for (int32_t p = 0; p < n_; ++p)
       pred_[pred_start_[static_cast<std::size_t>(D_.trans(p, a)) * k_ + a + 1]++] = p;
@@ -94,8 +105,11 @@ void Refinement::start_segments() {
   block_of_segment_.reserve(most);
   segment_of_block_.reserve(most);
   pending_.reserve(most);
-  elems_.resize(n_);
+  // The look-ahead of a pass reads up to kAhead states past the end of the popped block.
+  elems_.assign(static_cast<std::size_t>(n_) + kAhead, 0);
   place_.resize(n_);
+  visits_ = std::make_unique_for_overwrite<uint64_t[]>(static_cast<std::size_t>(n_) + kAhead);
+  touched_ = std::make_unique_for_overwrite<Touch[]>(static_cast<std::size_t>(n_));
   int32_t at = 0;
   for (int32_t b = 0; b < 2; ++b) {
     const int32_t first = at;
@@ -118,55 +132,54 @@ void Refinement::push_block(int32_t b) {
 }
 
 void Refinement::refine(int32_t B, int32_t a) {
-  // Records of states this many visits ahead are fetched early. The member and visit lists
-  // carry that many valid padding entries (state 0) so that the fetches need no bounds test.
-  constexpr std::size_t ahead = 16;
-  // The members as they stand now: marking below moves states around inside the segments,
-  // B's own included.
+  // The predecessors are gathered first, then marked in the same order, which lets the
+  // marking loop fetch the records of the states ahead of it. Gathering reads B's members
+  // before marking moves any state around inside the segments, B's own included.
   const Segment& sb = segments_[segment_of_block_[B]];
   const std::size_t size = static_cast<std::size_t>(sb.end - sb.first);
-  members_.assign(elems_.begin() + sb.first, elems_.begin() + sb.end);
-  members_.resize(size + ahead, 0);
-  // The predecessors are gathered first, then marked in the same order, which lets the
-  // marking loop fetch the records of the states ahead of it. At most n of them: every state
-  // has one successor under a.
-  visits_.resize(static_cast<std::size_t>(n_) + ahead);
-  const int32_t* const member = members_.data();
+  const int32_t* const member = elems_.data() + sb.first;
   const int32_t* const pred_start = pred_start_.data() + a;  // indexed s*k
   const int32_t* const pred = pred_.data();
-  uint64_t* const visit = visits_.data();
+  uint64_t* const visit = visits_.get();
   const std::size_t k = static_cast<std::size_t>(k_);
   std::size_t count = 0;
   for (std::size_t j = 0; j < size; ++j) {
     // The slot of a member ahead, and the list of one half as far ahead, whose slot has
     // arrived by now.
-    __builtin_prefetch(&pred_start[static_cast<std::size_t>(member[j + ahead]) * k]);
-    __builtin_prefetch(&pred[pred_start[static_cast<std::size_t>(member[j + ahead / 2]) * k]]);
+    __builtin_prefetch(&pred_start[static_cast<std::size_t>(member[j + kAhead]) * k]);
+    __builtin_prefetch(&pred[pred_start[static_cast<std::size_t>(member[j + kAhead / 2]) * k]]);
     const uint64_t s = static_cast<uint32_t>(member[j]);
     const int32_t* slot = pred_start + s * k;
-    for (int32_t i = slot[0]; i < slot[1]; ++i)
-      visit[count++] = s << 32 | static_cast<uint32_t>(pred[i]);
+    // Most lists are short: two entries are copied whatever the length (the arrays have room
+    // for them), the rest, if any, one by one.
+    const int32_t from = slot[0];
+    const int32_t length = slot[1] - from;
+    visit[count] = s << 32 | static_cast<uint32_t>(pred[from]);
+    visit[count + 1] = s << 32 | static_cast<uint32_t>(pred[from + 1]);
+    for (int32_t i = 2; i < length; ++i)
+      visit[count + i] = s << 32 | static_cast<uint32_t>(pred[from + i]);
+    count += static_cast<std::size_t>(length);
   }
-  for (std::size_t i = count; i < count + ahead; ++i) visit[i] = 0;
+  for (std::size_t i = count; i < count + kAhead; ++i) visit[i] = 0;
 
   // Branch-free marking: which segments are touched first, and where, is data the branch
   // predictor cannot learn. A state already at its segment's boundary swaps with itself.
-  if (touched_.size() < count) touched_.resize(count);
+  Touch* const touch = touched_.get();
   std::size_t touched = 0;
   Place* const place = place_.data();
   Segment* const segment = segments_.data();
   int32_t* const elems = elems_.data();
   for (std::size_t i = 0; i < count; ++i) {
     // The record of a state ahead, and its segment half as far ahead.
-    __builtin_prefetch(&place[static_cast<uint32_t>(visit[i + ahead])]);
-    __builtin_prefetch(&segment[place[static_cast<uint32_t>(visit[i + ahead / 2])].segment]);
+    __builtin_prefetch(&place[static_cast<uint32_t>(visit[i + kAhead])]);
+    __builtin_prefetch(&segment[place[static_cast<uint32_t>(visit[i + kAhead / 2])].segment]);
     const uint64_t v = visit[i];
     const int32_t p = static_cast<int32_t>(static_cast<uint32_t>(v));
     const Place where = place[p];
     Segment& sx = segment[where.segment];
     const int32_t mid = sx.mid;
     const bool first = mid == sx.first;
-    touched_[touched].second = where.segment;
+    touch[touched].segment = where.segment;
     touched += first ? 1 : 0;
     sx.first_touch = first || v < sx.first_touch ? v : sx.first_touch;
     const int32_t q = elems[mid];
@@ -179,16 +192,17 @@ void Refinement::refine(int32_t B, int32_t a) {
   // Blocks marked whole stay whole; the others are split, last touched first.
   std::size_t splits = 0;
   for (std::size_t t = 0; t < touched; ++t) {
-    const int32_t S = touched_[t].second;
+    const int32_t S = touch[t].segment;
     Segment& sx = segments_[S];
     if (sx.mid < sx.end)
-      touched_[splits++] = {sx.first_touch, S};
+      touch[splits++] = {sx.first_touch, S};
     else
       sx.mid = sx.first;
   }
-  std::sort(touched_.begin(), touched_.begin() + static_cast<std::ptrdiff_t>(splits),
-            [](const auto& x, const auto& y) { return x.first > y.first; });
-  for (std::size_t t = 0; t < splits; ++t) split(touched_[t].second);
+  if (splits > 1)
+    std::sort(touch, touch + splits,
+              [](const Touch& x, const Touch& y) { return x.first_touch > y.first_touch; });
+  for (std::size_t t = 0; t < splits; ++t) split(touch[t].segment);
 }
 
 // The marked states stay in block X, the unmarked ones form the new block N. The smaller part

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "check.h"
 #include "diagnostics.h"
@@ -242,20 +243,35 @@ void SubsetTable::enter_subsets(size_t first) {
   const size_t count = discovered_.size() - first;
   if (count == 0) return;
   // Key order: by the first position where two keys differ, the one without it first. On
-  // one word that is the numeric order of the bit-reversed words.
+  // one word that is the numeric order of the bit-reversed words, in which positions 0 ..
+  // n-1 are the top n bits: a radix sort on those, else a comparison sort.
   std::vector<std::pair<uint64_t, uint32_t>> order(count);
   for (size_t i = 0; i < count; ++i) {
     const uint64_t w = words_ > 0 ? set_at(first + i)[0] : 0;
     order[i] = {reverse_bits(w), static_cast<uint32_t>(i)};
   }
-  std::sort(order.begin(), order.end(), [this, first](const auto& x, const auto& y) {
-    if (x.first != y.first || words_ <= 1) return x.first < y.first;
-    const uint64_t* a = set_at(first + x.second);
-    const uint64_t* b = set_at(first + y.second);
-    for (size_t w = 1; w < words_; ++w)
-      if (a[w] != b[w]) return reverse_bits(a[w]) < reverse_bits(b[w]);
-    return false;
-  });
+  if (words_ == 1) {
+    constexpr uint32_t kDigit = 11;
+    std::vector<std::pair<uint64_t, uint32_t>> spare(count);
+    std::vector<size_t> start(size_t{1} << kDigit);
+    for (uint32_t low = 64 - n_; low < 64; low += kDigit) {
+      std::fill(start.begin(), start.end(), 0);
+      for (const auto& e : order) ++start[(e.first >> low) & ((1u << kDigit) - 1)];
+      size_t at = 0;
+      for (size_t& c : start) at += std::exchange(c, at);
+      for (const auto& e : order) spare[start[(e.first >> low) & ((1u << kDigit) - 1)]++] = e;
+      order.swap(spare);
+    }
+  } else {
+    std::sort(order.begin(), order.end(), [this, first](const auto& x, const auto& y) {
+      if (x.first != y.first) return x.first < y.first;
+      const uint64_t* a = set_at(first + x.second);
+      const uint64_t* b = set_at(first + y.second);
+      for (size_t w = 1; w < words_; ++w)
+        if (a[w] != b[w]) return reverse_bits(a[w]) < reverse_bits(b[w]);
+      return false;
+    });
+  }
 
   // path[d]: the node at depth d on the path of the key inserted last.
   std::vector<BitTrieNode*> path(static_cast<size_t>(n_) + 1, trie_.root);
