@@ -16,6 +16,7 @@ constexpr size_t kFirstBlock = size_t{1} << 12;
 constexpr size_t kMaxBlock = size_t{1} << 22;
 static_assert(alignof(SymbolTrieNode) >= alignof(SymbolTrieNode*));
 static_assert(sizeof(SymbolTrieNode) % alignof(SymbolTrieNode) == 0);
+static_assert(sizeof(SymbolTrieNode) == 4 + 4 + sizeof(void*) + sizeof(std::span<SymbolTrieNode*>));
 }  // namespace
 
 SymbolTrie::SymbolTrie(int32_t arity, int32_t keylen)

@@ -13,11 +13,12 @@
 namespace symdyn {
 
 /// One trie node. Nodes never move, so a pointer to a leaf is a stable handle to its key.
+/// (The two ints come first, side by side, so that a node takes 32 bytes without padding.)
 struct SymbolTrieNode {
   int32_t symbol = 0;                   ///< symbol on the edge from the parent
+  int32_t number = 0;                   ///< entry number at a leaf, 0 at inner nodes
   SymbolTrieNode* parent = nullptr;     ///< null for the root
   std::span<SymbolTrieNode*> children;  ///< one slot per symbol; empty at leaves
-  int32_t number = 0;                   ///< entry number at a leaf, 0 at inner nodes
 };
 
 /// Trie numbering distinct keys of length `keylen` over 0 .. `arity`-1.

@@ -87,14 +87,16 @@ void fill_summary(const SGroupBuilder& b, SGroup& target) {
   target.elements.resize(target.size * n);
   for (int32_t e = 0; e < b.count(); ++e) b.transformation(e, target.elements.data() + e * n);
   // A prefix always comes before the element it names, so one pass in order builds all names.
+  // Each name is made at its final length, which gives it a buffer of exactly that size
+  // (growing one, or reserving, may double it).
   target.names.resize(target.size);
   for (int32_t e = 0; e < b.count(); ++e) {
     const SGroupBuilder::ElementRecord& r = b.elementRecords[e];
-    if (r.prefix >= 0) {
-      target.names[e].reserve(target.names[r.prefix].size() + 1);
-      target.names[e] = target.names[r.prefix];
-    }
-    target.names[e].push_back(letter(r.letter));
+    const std::string* prefix = r.prefix >= 0 ? &target.names[r.prefix] : nullptr;
+    const size_t length = prefix != nullptr ? prefix->size() : 0;
+    std::string name(length + 1, letter(r.letter));
+    if (prefix != nullptr) std::copy(prefix->begin(), prefix->end(), name.begin());
+    target.names[e] = std::move(name);
   }
   target.idempotentsByRank.resize(n);
   target.numIdempotents = 0;
