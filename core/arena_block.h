@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "prefault.h"
+
 namespace symdyn {
 
 /// A block of `bytes` bytes, to be released with free_arena_block. Blocks of a huge page or
@@ -23,7 +25,9 @@ inline void* allocate_arena_block(std::size_t bytes) {
     if (block != nullptr) madvise(block, rounded, MADV_HUGEPAGE);  // only a hint
 #endif
   } else {
+    // An arena fills its blocks one after the other: the pages of a block are all written.
     block = std::malloc(bytes);
+    if (block != nullptr) prefault_pages(block, bytes);
   }
   if (block == nullptr) throw std::bad_alloc();
   return block;

@@ -6,6 +6,7 @@
 #include "check.h"
 #include "dfa.h"
 #include "graph.h"
+#include "prefault.h"
 
 namespace symdyn {
 
@@ -41,7 +42,7 @@ DFA::~DFA() = default;
 void DFA::reset(uint32_t n, uint32_t k, int32_t eps, int32_t acc, int32_t det, int32_t min,
                 const UList& labs) {
   set(n, k, eps, acc, det, min, labs);
-  trmat.resize(static_cast<std::size_t>(n) * k, 0);
+  resize_prefaulted(trmat, static_cast<std::size_t>(n) * k, 0);
   finst.reset(static_cast<int32_t>(n));
 }
 

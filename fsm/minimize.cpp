@@ -11,9 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "prefault.h"
+
 namespace symdyn {
 
 namespace {
+
+// Records of states this many visits ahead are fetched early. The lists read ahead carry that
+// many valid padding entries (state 0), so that the fetches need no bounds test.
+constexpr std::size_t kAhead = 16;
 
 // A block is a segment of one array of states, in any order. Marking a state moves it to the
 // front part of its segment, so "marked" is "in front of the segment's `mid`". A block refers
@@ -23,10 +29,6 @@ namespace {
 // reached at most once (it has one successor per letter): each touched block keeps the least
 // (member, predecessor) pair that reached it, which is where the ordered walk would have
 // touched it first, and the touched blocks are split in decreasing order of that pair.
-// Records of states this many visits ahead are fetched early. The lists read ahead carry that
-// many valid padding entries (state 0), so that the fetches need no bounds test.
-constexpr std::size_t kAhead = 16;
-
 class Refinement {
  public:
   explicit Refinement(const DFA& D)
@@ -87,12 +89,12 @@ void Refinement::build_predecessors() {
   // Counted at slot + 2 and summed, so that pred_start_[slot + 1] is where the slot begins;
   // filling then moves it to where the slot ends, the next slot's beginning.
   const std::size_t nk = static_cast<std::size_t>(n_) * k_;
-  pred_start_.assign(nk + 2, 0);
+  resize_prefaulted(pred_start_, nk + 2);
   for (int32_t a = 0; a < k_; ++a)
     for (int32_t p = 0; p < n_; ++p)
       ++pred_start_[static_cast<std::size_t>(D_.trans(p, a)) * k_ + a + 2];
   for (std::size_t i = 1; i <= nk; ++i) pred_start_[i + 1] += pred_start_[i];
-  pred_.assign(nk + 2, 0);  // two to spare, for the copying in refine
+  resize_prefaulted(pred_, nk + 2);  // two to spare, for the copying in refine
   for (int32_t a = 0; a < k_; ++a)
     for (int32_t p = 0; p < n_; ++p)
       pred_[pred_start_[static_cast<std::size_t>(D_.trans(p, a)) * k_ + a + 1]++] = p;
@@ -106,8 +108,8 @@ void Refinement::start_segments() {
   segment_of_block_.reserve(most);
   pending_.reserve(most);
   // The look-ahead of a pass reads up to kAhead states past the end of the popped block.
-  elems_.assign(static_cast<std::size_t>(n_) + kAhead, 0);
-  place_.resize(n_);
+  resize_prefaulted(elems_, static_cast<std::size_t>(n_) + kAhead);
+  resize_prefaulted(place_, static_cast<std::size_t>(n_));
   visits_ = std::make_unique_for_overwrite<uint64_t[]>(static_cast<std::size_t>(n_) + kAhead);
   touched_ = std::make_unique_for_overwrite<Touch[]>(static_cast<std::size_t>(n_));
   int32_t at = 0;

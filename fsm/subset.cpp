@@ -9,6 +9,7 @@
 
 #include "check.h"
 #include "diagnostics.h"
+#include "prefault.h"
 
 namespace symdyn {
 
@@ -103,7 +104,7 @@ void SubsetTable::index_entry(int32_t entry, uint64_t hash) {
     // Kept at most 70 per cent full; growing re-files every entry from its set.
     std::vector<IndexSlot> old;
     old.swap(index_);
-    index_.assign(std::max<size_t>(1024, 2 * old.size()), IndexSlot{0, 0});
+    resize_prefaulted(index_, std::max<size_t>(1024, 2 * old.size()), IndexSlot{0, 0});
     indexed_ = 0;
     for (const IndexSlot& slot : old)
       if (slot.entry_plus_one != 0)
@@ -220,6 +221,9 @@ void SubsetTable::explore_batch(size_t first, size_t count, bool deferred) {
 // images after it find it. Their leaves follow when the walk is over (enter_subsets).
 void SubsetTable::number_images(const std::vector<uint64_t>& images,
                                 const std::vector<uint64_t>& hashes) {
+  reserve_prefaulted(targets_, hashes.size());
+  reserve_prefaulted(discovered_, hashes.size());
+  reserve_prefaulted(sets_, hashes.size() * words_);
   for (size_t q = 0; q < hashes.size(); ++q) {
     const uint64_t* T = images.data() + q * words_;
     int32_t t = find_set(T, hashes[q]);

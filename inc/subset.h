@@ -91,6 +91,8 @@ class SubsetTable {
   };
   std::vector<IndexSlot> index_;
   size_t indexed_ = 0;
+  // Whether every discovered subset's trie number is its position in discovered_; keys that
+  // insert_set entered on their own shift the numbers.
   bool numbers_follow_positions_ = true;
   // successorLists_ as flat arrays: the targets of p under a are
   // succ_[succ_start_[a*n+p] .. succ_start_[a*n+p+1]).

@@ -6,6 +6,7 @@
 
 #include "diagnostics.h"
 #include "intvecset.h"
+#include "prefault.h"
 #include "signature.h"
 
 namespace symdyn {
@@ -84,12 +85,12 @@ void fill_summary(const SGroupBuilder& b, SGroup& target) {
   target.degree = b.degree;
   target.size = static_cast<uint32_t>(b.count());
   target.hasIdentity = b.hasIdentity;
-  target.elements.resize(target.size * n);
+  resize_prefaulted(target.elements, static_cast<size_t>(target.size) * n);
   for (int32_t e = 0; e < b.count(); ++e) b.transformation(e, target.elements.data() + e * n);
   // A prefix always comes before the element it names, so one pass in order builds all names.
   // Each name is made at its final length, which gives it a buffer of exactly that size
   // (growing one, or reserving, may double it).
-  target.names.resize(target.size);
+  resize_prefaulted(target.names, target.size);
   for (int32_t e = 0; e < b.count(); ++e) {
     const SGroupBuilder::ElementRecord& r = b.elementRecords[e];
     const std::string* prefix = r.prefix >= 0 ? &target.names[r.prefix] : nullptr;
