@@ -40,6 +40,12 @@ SubsetTable::SubsetTable(const SA& M)
     succ_start_[i + 1] = succ_start_[i] + successorLists_[i].size();
   succ_.reserve(succ_start_.back());
   for (const ilist& list : successorLists_) succ_.insert(succ_.end(), list.begin(), list.end());
+  if (words_ == 1) {
+    succ_bits_.assign(succ_start_.size() - 1, 0);
+    for (size_t i = 0; i + 1 < succ_start_.size(); ++i)
+      for (size_t e = succ_start_[i]; e < succ_start_[i + 1]; ++e)
+        succ_bits_[i] |= uint64_t{1} << succ_[e];
+  }
 }
 
 int SubsetTable::insert_set(const IntSet& S, BitTrieNode*& leaf) {
@@ -94,17 +100,22 @@ int32_t SubsetTable::find_set(const uint64_t* set, uint64_t hash) const {
     if (slot.entry_plus_one == 0) return -1;
     if (slot.tag == tag) {
       const int32_t entry = slot.entry_plus_one - 1;
-      if (std::equal(set, set + words_, set_at(static_cast<size_t>(entry)))) return entry;
+      const uint64_t* other = set_at(static_cast<size_t>(entry));
+      size_t w = 0;
+      while (w < words_ && set[w] == other[w]) ++w;
+      if (w == words_) return entry;
     }
   }
 }
 
 void SubsetTable::index_entry(int32_t entry, uint64_t hash) {
   if (10 * (indexed_ + 1) > 7 * index_.size()) {
-    // Kept at most 70 per cent full; growing re-files every entry from its set.
+    // Kept at most 70 per cent full; growing re-files every entry from its set, so the index
+    // grows fourfold while that is cheap.
     std::vector<IndexSlot> old;
     old.swap(index_);
-    resize_prefaulted(index_, std::max<size_t>(1024, 2 * old.size()), IndexSlot{0, 0});
+    const size_t grown = old.size() < (size_t{1} << 20) ? 4 * old.size() : 2 * old.size();
+    resize_prefaulted(index_, std::max<size_t>(1024, grown), IndexSlot{0, 0});
     indexed_ = 0;
     for (const IndexSlot& slot : old)
       if (slot.entry_plus_one != 0)
@@ -167,16 +178,29 @@ void SubsetTable::subsetOf(const BitTrieNode* entry, IntSet& out) const {
 void SubsetTable::explore_batch(size_t first, size_t count, bool deferred) {
   const size_t keys = count * k_;
   std::vector<uint64_t> images(keys * words_, 0);
-  for (size_t c = 0; c < count; ++c) {
-    const uint64_t* S = set_at(first + c);
-    for (uint32_t a = 0; a < k_; ++a) {
-      uint64_t* T = images.data() + (c * k_ + a) * words_;
-      const size_t row = static_cast<size_t>(a) * n_;
-      for (size_t w = 0; w < words_; ++w) {
-        for (uint64_t x = S[w]; x != 0; x &= x - 1) {
-          const size_t p = w * 64 + static_cast<size_t>(__builtin_ctzll(x));
-          for (size_t e = succ_start_[row + p]; e < succ_start_[row + p + 1]; ++e)
-            T[succ_[e] >> 6] |= uint64_t{1} << (succ_[e] & 63);
+  if (words_ == 1) {
+    // Up to 64 states: an image is the union of one successor word per member.
+    for (size_t c = 0; c < count; ++c) {
+      const uint64_t S = set_at(first + c)[0];
+      for (uint32_t a = 0; a < k_; ++a) {
+        const uint64_t* row = succ_bits_.data() + static_cast<size_t>(a) * n_;
+        uint64_t T = 0;
+        for (uint64_t x = S; x != 0; x &= x - 1) T |= row[__builtin_ctzll(x)];
+        images[c * k_ + a] = T;
+      }
+    }
+  } else {
+    for (size_t c = 0; c < count; ++c) {
+      const uint64_t* S = set_at(first + c);
+      for (uint32_t a = 0; a < k_; ++a) {
+        uint64_t* T = images.data() + (c * k_ + a) * words_;
+        const size_t row = static_cast<size_t>(a) * n_;
+        for (size_t w = 0; w < words_; ++w) {
+          for (uint64_t x = S[w]; x != 0; x &= x - 1) {
+            const size_t p = w * 64 + static_cast<size_t>(__builtin_ctzll(x));
+            for (size_t e = succ_start_[row + p]; e < succ_start_[row + p + 1]; ++e)
+              T[succ_[e] >> 6] |= uint64_t{1} << (succ_[e] & 63);
+          }
         }
       }
     }

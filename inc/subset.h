@@ -98,6 +98,8 @@ class SubsetTable {
   // succ_[succ_start_[a*n+p] .. succ_start_[a*n+p+1]).
   std::vector<size_t> succ_start_;
   std::vector<int32_t> succ_;
+  // With up to 64 states: the targets of p under a as one word, at a*n+p.
+  std::vector<uint64_t> succ_bits_;
 };
 
 /// The deterministic complete automaton of the subsets reachable from the start subsets.
