@@ -48,6 +48,11 @@ SubsetTable::SubsetTable(const SA& M)
   }
 }
 
+void SubsetTable::mark_key(const uint64_t* set, int32_t value) {
+  for (size_t w = 0; w < words_; ++w)
+    for (uint64_t x = set[w]; x != 0; x &= x - 1) key_[w * 64 + __builtin_ctzll(x)] = value;
+}
+
 int SubsetTable::insert_set(const IntSet& S, BitTrieNode*& leaf) {
   if (static_cast<uint32_t>(S.capacity()) == n_) {
     // Only the members' positions differ from the all-zero buffer.
@@ -223,12 +228,10 @@ void SubsetTable::explore_batch(size_t first, size_t count, bool deferred) {
     if (t >= 0) {
       if (!numbers_follow_positions_) t = discovered_[static_cast<size_t>(t)]->number;
     } else {
-      for (size_t w = 0; w < words_; ++w)
-        for (uint64_t x = T[w]; x != 0; x &= x - 1) key_[w * 64 + __builtin_ctzll(x)] = 1;
+      mark_key(T, 1);
       BitTrieNode* leaf = nullptr;
       const int found = trie_.insert(key_, leaf);
-      for (size_t w = 0; w < words_; ++w)
-        for (uint64_t x = T[w]; x != 0; x &= x - 1) key_[w * 64 + __builtin_ctzll(x)] = 0;
+      mark_key(T, 0);
       if (found) {
         t = leaf->number;
       } else {
@@ -314,14 +317,12 @@ void SubsetTable::enter_subsets(size_t first) {
       shared =
           w < words_ ? static_cast<uint32_t>(w * 64 + __builtin_ctzll(T[w] ^ previous[w])) : n_;
     }
-    for (size_t w = 0; w < words_; ++w)
-      for (uint64_t x = T[w]; x != 0; x &= x - 1) key_[w * 64 + __builtin_ctzll(x)] = 1;
+    mark_key(T, 1);
     BitTrieNode* leaf = nullptr;
     const int found = shared < n_ ? trie_.insert_from(path[shared], static_cast<int32_t>(shared),
                                                       key_.data(), leaf)
                                   : 1;
-    for (size_t w = 0; w < words_; ++w)
-      for (uint64_t x = T[w]; x != 0; x &= x - 1) key_[w * 64 + __builtin_ctzll(x)] = 0;
+    mark_key(T, 0);
     // clang-format off
     SYMDYN_CHECK(found == 0, "void SubsetTable::enter_subsets(size_t)");
     // clang-format on

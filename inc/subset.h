@@ -66,6 +66,9 @@ class SubsetTable {
   void record_set(const uint64_t* set);
   const uint64_t* set_at(size_t i) const { return sets_.data() + i * words_; }
   uint64_t hash_of(const uint64_t* set) const;
+  // Sets the positions of the members of `set` in key_ to `value` (key_ is all zero between
+  // look-ups).
+  void mark_key(const uint64_t* set, int32_t value);
   // The entry of discovered_ whose set equals `set`, or -1.
   int32_t find_set(const uint64_t* set, uint64_t hash) const;
   void index_entry(int32_t entry, uint64_t hash);
