@@ -48,7 +48,7 @@ int BitTrie::insert(const int32_t* key, BitTrieNode*& leaf) {
 
 int BitTrie::insert_from(BitTrieNode* node, int32_t depth, const int32_t* key, BitTrieNode*& leaf) {
   // clang-format off
-  SYMDYN_CHECK(node != nullptr && depth >= 0 && depth < keylen, "int BitTrie::insert_from(BitTrieNode *, int32_t, const int32_t *, BitTrieNode *&)");
+  SYMDYN_CHECK(node != nullptr && depth >= 0 && depth < keylen && node->number == depth, "int BitTrie::insert_from(BitTrieNode *, int32_t, const int32_t *, BitTrieNode *&)");
   // clang-format on
   int32_t i = depth;
   for (; i < keylen; ++i) {

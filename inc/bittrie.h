@@ -41,8 +41,9 @@ class BitTrie {
   /// The same for a key held in a vector, which must have at least keylen entries.
   int insert(const uvector& key, BitTrieNode*& leaf);
   /// Continues the look-up of `key` at `node`, an inner node on the key's path at `depth`
-  /// (0 <= depth < keylen; the root is at depth 0), as `insert` would from there. Lets a
-  /// caller that has already descended part of the way save that part.
+  /// (0 <= depth < keylen; the root is at depth 0; an inner node's number is its depth,
+  /// which is checked), as `insert` would from there. Lets a caller that has already
+  /// descended part of the way save that part.
   int insert_from(BitTrieNode* node, int32_t depth, const int32_t* key, BitTrieNode*& leaf);
 
   /// Number of nodes allocated so far, root included.

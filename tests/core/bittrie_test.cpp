@@ -130,9 +130,11 @@ TEST(BitTrieDeath, InsertionFromADepthOutsideTheKeyIsRejected) {
   BitTrie trie(3);
   BitTrieNode* leaf = nullptr;
   const uvector key{0, 0, 0};
+  EXPECT_DEATH(trie.insert_from(trie.root, 1, key.data(), leaf), "node->number == depth");
   EXPECT_DEATH(trie.insert_from(trie.root, 3, key.data(), leaf),
                "int BitTrie::insert_from\\(BitTrieNode \\*, int32_t, const int32_t \\*, "
-               "BitTrieNode \\*&\\): Assertion `node != nullptr && depth >= 0 && depth < keylen'");
+               "BitTrieNode \\*&\\): Assertion `node != nullptr && depth >= 0 && depth < keylen && "
+               "node->number == depth'");
 }
 
 TEST(BitTrieDeath, ShortKeyIsRejected) {
