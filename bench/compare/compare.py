@@ -83,13 +83,17 @@ def fields(text):
     return dict(re.findall(r"(\w+)=([-\d.]+)", text))
 
 
+def timed_fields(out, what):
+    """The seconds and the other fields a driver printed, or an error naming `what`."""
+    if out.returncode != 0:
+        raise RuntimeError("%s failed:\n%s" % (what, out.stderr))
+    f = fields(out.stdout)
+    return float(f["seconds"]), f
+
+
 def symdyn_run(args):
     def go():
-        out = run([ARGS.driver] + args)
-        if out.returncode != 0:
-            raise RuntimeError("driver failed: %s\n%s" % (args, out.stderr))
-        f = fields(out.stdout)
-        return float(f["seconds"]), f
+        return timed_fields(run([ARGS.driver] + args), "driver on %s" % args)
     return go
 
 
@@ -129,10 +133,7 @@ def java_run(nfa):
                        nfa, ARGS.warmup_nfa], timeout=ARGS.cap + STARTUP_MARGIN)
         except subprocess.TimeoutExpired:
             return None, {}
-        if out.returncode != 0:
-            raise RuntimeError("java failed on %s:\n%s" % (nfa, out.stderr))
-        f = fields(out.stdout)
-        return float(f["seconds"]), f
+        return timed_fields(out, "java on %s" % nfa)
     return go
 
 

@@ -28,6 +28,16 @@ struct Result {
 
 namespace detail {
 
+// In a forked child: runs `path` with `argv`, or ends the child with status 127.
+[[noreturn]] inline void exec_or_exit(const std::string& path,
+                                      const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execv(path.c_str(), args.data());
+  _exit(127);
+}
+
 struct Child {
   pid_t pid = -1;
   int in = -1;
@@ -54,11 +64,7 @@ inline Child start(const std::string& path, const std::vector<std::string>& argv
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
       close(fd);
     }
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(path.c_str(), args.data());
-    _exit(127);
+    exec_or_exit(path, argv);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
@@ -173,11 +179,7 @@ inline Result symdyn_on_terminal(const std::vector<std::string>& args) {
     dup2(out_pipe[1], 1);
     dup2(slave, 2);
     for (int fd : {master, slave, nothing, out_pipe[0], out_pipe[1]}) close(fd);
-    std::vector<char*> cargs;
-    for (const auto& a : argv) cargs.push_back(const_cast<char*>(a.c_str()));
-    cargs.push_back(nullptr);
-    execv(kSymdyn.c_str(), cargs.data());
-    _exit(127);
+    detail::exec_or_exit(kSymdyn, argv);
   }
   close(out_pipe[1]);
   close(slave);
