@@ -1,11 +1,11 @@
 // The core value classes and the handle's out-of-line operations.
-#include "atom.h"
-
 #include <cstdlib>
 #include <sstream>
 #include <vector>
 
-#include "diagnostics.h"
+#include <symdyn/atom.h>
+#include <symdyn/diagnostics.h>
+
 #include "walk.h"
 
 namespace symdyn {

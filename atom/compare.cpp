@@ -4,7 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "atom.h"
+#include <symdyn/atom.h>
+
 #include "walk.h"
 
 namespace symdyn {

@@ -1,7 +1,7 @@
 // Function values and their shared bodies.
-#include "function.h"
-
 #include <utility>
+
+#include <symdyn/function.h>
 
 namespace symdyn {
 

@@ -1,6 +1,4 @@
 // List operations on values.
-#include "listops.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "diagnostics.h"
+#include <symdyn/diagnostics.h>
+#include <symdyn/listops.h>
+
 #include "walk.h"
 
 namespace symdyn {

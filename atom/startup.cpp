@@ -3,7 +3,7 @@
 #include <iostream>
 #include <new>
 
-#include "atom.h"
+#include <symdyn/atom.h>
 
 namespace symdyn {
 

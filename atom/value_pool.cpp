@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "atom.h"
+#include <symdyn/atom.h>
 
 namespace symdyn {
 

@@ -1,10 +1,9 @@
-#include "values.h"
-
 #include <cstdlib>
 #include <vector>
 
-#include "diagnostics.h"
-#include "printforms.h"
+#include <symdyn/diagnostics.h>
+#include <symdyn/printforms.h>
+#include <symdyn/values.h>
 
 namespace symdyn {
 

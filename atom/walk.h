@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "atom.h"
+#include <symdyn/atom.h>
 
 namespace symdyn::detail {
 

@@ -5,10 +5,10 @@
 #include <array>
 #include <random>
 
-#include "ca.h"
-#include "debruijn.h"
-#include "fsm.h"
-#include "pair.h"
+#include <symdyn/ca.h>
+#include <symdyn/debruijn.h>
+#include <symdyn/fsm.h>
+#include <symdyn/pair.h>
 
 namespace {
 

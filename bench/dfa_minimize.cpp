@@ -6,9 +6,9 @@
 
 #include <random>
 
-#include "dfa.h"
-#include "fa.h"
-#include "minimize.h"
+#include <symdyn/dfa.h>
+#include <symdyn/fa.h>
+#include <symdyn/minimize.h>
 
 namespace {
 

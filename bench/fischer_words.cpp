@@ -4,12 +4,12 @@
 
 #include <random>
 
-#include "ca.h"
-#include "debruijn.h"
-#include "dfa.h"
-#include "fischer.h"
-#include "fsm.h"
-#include "words.h"
+#include <symdyn/ca.h>
+#include <symdyn/debruijn.h>
+#include <symdyn/dfa.h>
+#include <symdyn/fischer.h>
+#include <symdyn/fsm.h>
+#include <symdyn/words.h>
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "graph.h"
+#include <symdyn/graph.h>
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <random>
 
-#include "atom.h"
-#include "listops.h"
+#include <symdyn/atom.h>
+#include <symdyn/listops.h>
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "bittrie.h"
-#include "ca.h"
-#include "caevol.h"
+#include <symdyn/bittrie.h>
+#include <symdyn/ca.h>
+#include <symdyn/caevol.h>
 
 namespace {
 

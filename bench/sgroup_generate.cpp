@@ -10,7 +10,7 @@
 #include <map>
 #include <utility>
 
-#include "sgroup.h"
+#include <symdyn/sgroup.h>
 
 namespace {
 

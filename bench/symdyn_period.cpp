@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
+#include <symdyn/ca.h>
+#include <symdyn/debruijn.h>
+
 #include "../cli/packed.h"
-#include "ca.h"
-#include "debruijn.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "ioatom.h"
-#include "values.h"
+#include <symdyn/ioatom.h>
+#include <symdyn/values.h>
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "ca.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <string>
 
-#include "diagnostics.h"
+#include <symdyn/ca.h>
+#include <symdyn/diagnostics.h>
 
 namespace symdyn {
 

@@ -1,11 +1,10 @@
-#include "caevol.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <vector>
 
-#include "bittrie.h"
-#include "check.h"
+#include <symdyn/bittrie.h>
+#include <symdyn/caevol.h>
+#include <symdyn/check.h>
 
 namespace symdyn {
 

@@ -1,13 +1,12 @@
-#include "debruijn.h"
-
 #include <cstdlib>
 #include <vector>
 
-#include "ca.h"
-#include "diagnostics.h"
-#include "fsm.h"
-#include "graph.h"
-#include "pair.h"
+#include <symdyn/ca.h>
+#include <symdyn/debruijn.h>
+#include <symdyn/diagnostics.h>
+#include <symdyn/fsm.h>
+#include <symdyn/graph.h>
+#include <symdyn/pair.h>
 
 namespace symdyn {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "diagnostics.h"
+#include <symdyn/diagnostics.h>
 
 namespace symdyn::cli {
 

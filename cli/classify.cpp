@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <symdyn/ca.h>
+#include <symdyn/debruijn.h>
+
 #include "args.h"
-#include "ca.h"
 #include "commands.h"
-#include "debruijn.h"
 #include "progress.h"
 
 namespace symdyn::cli {

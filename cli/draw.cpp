@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <symdyn/ca.h>
+#include <symdyn/caevol.h>
+
 #include "args.h"
-#include "ca.h"
-#include "caevol.h"
 #include "commands.h"
 #include "image.h"
 #include "seed.h"

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <symdyn/diagnostics.h>
+
 #include "args.h"
-#include "diagnostics.h"
 
 namespace symdyn::cli {
 

@@ -12,16 +12,17 @@
 #include <utility>
 #include <vector>
 
+#include <symdyn/ca.h>
+#include <symdyn/debruijn.h>
+#include <symdyn/dfa.h>
+#include <symdyn/fa.h>
+#include <symdyn/fsm.h>
+#include <symdyn/ioatom.h>
+#include <symdyn/ops.h>
+#include <symdyn/values.h>
+
 #include "args.h"
-#include "ca.h"
 #include "commands.h"
-#include "debruijn.h"
-#include "dfa.h"
-#include "fa.h"
-#include "fsm.h"
-#include "ioatom.h"
-#include "ops.h"
-#include "values.h"
 
 // The paragraph on value files that every help text here ends with.
 #define VALUE_FILES_HELP                                                                    \

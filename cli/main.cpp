@@ -6,9 +6,10 @@
 #include <new>
 #include <string>
 
+#include <symdyn/diagnostics.h>
+
 #include "args.h"
 #include "commands.h"
-#include "diagnostics.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "uvector.h"
+#include <symdyn/uvector.h>
 
 namespace symdyn::cli {
 

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include <symdyn/uvector.h>
+
 #include "args.h"
-#include "uvector.h"
 
 namespace symdyn::cli {
 

@@ -4,10 +4,11 @@
 #include <iostream>
 #include <string>
 
+#include <symdyn/sgroup.h>
+#include <symdyn/uvector.h>
+
 #include "args.h"
 #include "commands.h"
-#include "sgroup.h"
-#include "uvector.h"
 
 namespace symdyn::cli {
 

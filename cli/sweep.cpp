@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include <symdyn/ca.h>
+#include <symdyn/caevol.h>
+
 #include "args.h"
-#include "ca.h"
-#include "caevol.h"
 #include "commands.h"
 #include "packed.h"
 #include "progress.h"

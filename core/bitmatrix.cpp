@@ -1,6 +1,6 @@
-#include "bitmatrix.h"
-
 #include <utility>
+
+#include <symdyn/bitmatrix.h>
 
 namespace symdyn {
 

@@ -1,11 +1,11 @@
-#include "bittrie.h"
-
 #include <algorithm>
 #include <memory>
 #include <type_traits>
 
+#include <symdyn/bittrie.h>
+#include <symdyn/check.h>
+
 #include "arena_block.h"
-#include "check.h"
 
 namespace symdyn {
 

@@ -1,8 +1,8 @@
-#include "bitvector.h"
-
 #include <algorithm>
 #include <bit>
 #include <string>
+
+#include <symdyn/bitvector.h>
 
 namespace symdyn {
 

@@ -1,7 +1,7 @@
-#include "check.h"
-
 #include <cstdio>
 #include <cstdlib>
+
+#include <symdyn/check.h>
 
 namespace symdyn {
 

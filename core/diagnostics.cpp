@@ -1,5 +1,3 @@
-#include "diagnostics.h"
-
 #include <dirent.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -13,7 +11,8 @@
 #include <sstream>
 #include <vector>
 
-#include "check.h"
+#include <symdyn/check.h>
+#include <symdyn/diagnostics.h>
 
 namespace symdyn {
 

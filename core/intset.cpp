@@ -1,6 +1,6 @@
-#include "intset.h"
-
 #include <iomanip>
+
+#include <symdyn/intset.h>
 
 namespace symdyn {
 

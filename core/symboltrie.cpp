@@ -1,10 +1,10 @@
-#include "symboltrie.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
+
+#include <symdyn/symboltrie.h>
 
 #include "arena_block.h"
 

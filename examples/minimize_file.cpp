@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "symdyn.h"
+#include <symdyn/symdyn.h>
 
 int main(int argc, char** argv) {
   using namespace symdyn;

@@ -1,11 +1,11 @@
 // Products of DFAs over the pairs reachable together, and the left quotient built on them.
-#include "dfaproduct.h"
-
 #include <cstddef>
 
-#include "check.h"
-#include "dfa.h"
-#include "fa.h"
+#include <symdyn/check.h>
+#include <symdyn/dfa.h>
+#include <symdyn/dfaproduct.h>
+#include <symdyn/fa.h>
+
 #include "label_vector.h"
 
 namespace symdyn {

@@ -1,15 +1,14 @@
 // The Fischer automaton: determinize, minimize, and keep the component just above the dead
 // state.
-#include "fischer.h"
-
 #include <cstddef>
 
-#include "dfa.h"
-#include "fa.h"
-#include "fsm.h"
-#include "graph.h"
-#include "minimize.h"
-#include "uvector.h"
+#include <symdyn/dfa.h>
+#include <symdyn/fa.h>
+#include <symdyn/fischer.h>
+#include <symdyn/fsm.h>
+#include <symdyn/graph.h>
+#include <symdyn/minimize.h>
+#include <symdyn/uvector.h>
 
 namespace symdyn {
 

@@ -3,9 +3,10 @@
 // automaton and the search for a sink state.
 #include <cstddef>
 
-#include "check.h"
-#include "dfa.h"
-#include "graph.h"
+#include <symdyn/check.h>
+#include <symdyn/dfa.h>
+#include <symdyn/graph.h>
+
 #include "prefault.h"
 
 namespace symdyn {

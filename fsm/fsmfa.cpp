@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <utility>
 
-#include "fa.h"
-#include "graph.h"
-#include "subset.h"
+#include <symdyn/fa.h>
+#include <symdyn/graph.h>
+#include <symdyn/subset.h>
 
 namespace symdyn {
 

@@ -1,11 +1,12 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "bitvector.h"
-#include "check.h"
-#include "fsm.h"
-#include "graph.h"
-#include "intset.h"
+#include <symdyn/bitvector.h>
+#include <symdyn/check.h>
+#include <symdyn/fsm.h>
+#include <symdyn/graph.h>
+#include <symdyn/intset.h>
+
 #include "symbol_runs.h"
 
 namespace symdyn {

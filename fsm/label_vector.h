@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "atom.h"
+#include <symdyn/atom.h>
 
 namespace symdyn {
 

@@ -3,13 +3,13 @@
 // splits the blocks it touches in the reverse of the order in which a walk of its block's
 // members in increasing state order, and of their predecessors in increasing order, first
 // reaches them.
-#include "minimize.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include <symdyn/minimize.h>
 
 #include "prefault.h"
 

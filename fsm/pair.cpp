@@ -1,13 +1,13 @@
-#include "pair.h"
-
 #include <cstdlib>
 
-#include "diagnostics.h"
-#include "fsm.h"
-#include "graph.h"
-#include "intset.h"
+#include <symdyn/diagnostics.h>
+#include <symdyn/fsm.h>
+#include <symdyn/graph.h>
+#include <symdyn/intset.h>
+#include <symdyn/pair.h>
+#include <symdyn/sync.h>
+
 #include "symbol_runs.h"
-#include "sync.h"
 
 namespace symdyn {
 

@@ -1,14 +1,14 @@
 // Subset table and the subset automata built on it.
-#include "subset.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
-#include "check.h"
-#include "diagnostics.h"
+#include <symdyn/check.h>
+#include <symdyn/diagnostics.h>
+#include <symdyn/subset.h>
+
 #include "prefault.h"
 
 namespace symdyn {

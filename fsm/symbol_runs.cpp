@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "diagnostics.h"
+#include <symdyn/diagnostics.h>
 
 namespace symdyn {
 

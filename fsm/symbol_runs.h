@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fsm.h"
+#include <symdyn/fsm.h>
 
 namespace symdyn {
 

@@ -1,11 +1,11 @@
-#include "sync.h"
-
 #include <algorithm>
 #include <deque>
 #include <unordered_map>
 
-#include "check.h"
-#include "fsm.h"
+#include <symdyn/check.h>
+#include <symdyn/fsm.h>
+#include <symdyn/sync.h>
+
 #include "symbol_runs.h"
 
 namespace symdyn {

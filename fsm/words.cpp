@@ -1,15 +1,15 @@
 // Accessible part of a DFA and the listing of its accepted words by length.
-#include "words.h"
-
 #include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "dfa.h"
-#include "graph.h"
-#include "intset.h"
+#include <symdyn/dfa.h>
+#include <symdyn/graph.h>
+#include <symdyn/intset.h>
+#include <symdyn/words.h>
+
 #include "label_vector.h"
 
 namespace symdyn {

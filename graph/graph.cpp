@@ -1,10 +1,9 @@
-#include "graph.h"
-
 #include <algorithm>
 #include <unordered_set>
 #include <utility>
 
-#include "check.h"
+#include <symdyn/check.h>
+#include <symdyn/graph.h>
 
 namespace symdyn {
 

@@ -1,5 +1,3 @@
-#include "ioatom.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -10,11 +8,12 @@
 #include <system_error>
 #include <utility>
 
-#include "check.h"
-#include "diagnostics.h"
-#include "intset.h"
-#include "uvector.h"
-#include "values.h"
+#include <symdyn/check.h>
+#include <symdyn/diagnostics.h>
+#include <symdyn/intset.h>
+#include <symdyn/ioatom.h>
+#include <symdyn/uvector.h>
+#include <symdyn/values.h>
 
 namespace symdyn {
 

@@ -1,6 +1,6 @@
-#include "printforms.h"
-
 #include <algorithm>
+
+#include <symdyn/printforms.h>
 
 namespace symdyn {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics.h"
-#include "ioatom.h"
-#include "values.h"
+#include <symdyn/diagnostics.h>
+#include <symdyn/ioatom.h>
+#include <symdyn/values.h>
 
 namespace symdyn {
 

@@ -1,8 +1,9 @@
 #include <algorithm>
 #include <vector>
 
+#include <symdyn/sgroup.h>
+
 #include "intvecset.h"
-#include "sgroup.h"
 #include "signature.h"
 
 namespace symdyn {

@@ -2,7 +2,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "sgroup.h"
+#include <symdyn/sgroup.h>
 
 namespace symdyn {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "uvector.h"
+#include <symdyn/uvector.h>
 
 namespace symdyn {
 

@@ -2,7 +2,7 @@
 #include <ostream>
 #include <string>
 
-#include "sgroup.h"
+#include <symdyn/sgroup.h>
 
 namespace symdyn {
 

@@ -1,10 +1,10 @@
-#include "sgroup.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
-#include "diagnostics.h"
+#include <symdyn/diagnostics.h>
+#include <symdyn/sgroup.h>
+
 #include "intvecset.h"
 #include "prefault.h"
 #include "signature.h"

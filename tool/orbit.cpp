@@ -10,10 +10,10 @@
 #include <new>
 #include <string>
 
-#include "ca.h"
-#include "caevol.h"
-#include "diagnostics.h"
-#include "uvector.h"
+#include <symdyn/ca.h>
+#include <symdyn/caevol.h>
+#include <symdyn/diagnostics.h>
+#include <symdyn/uvector.h>
 
 namespace {
 

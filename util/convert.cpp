@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "diagnostics.h"
-#include "ops.h"
+#include <symdyn/diagnostics.h>
+#include <symdyn/ops.h>
 
 namespace symdyn {
 

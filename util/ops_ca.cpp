@@ -2,14 +2,15 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "args.h"
-#include "ca.h"
-#include "caevol.h"
-#include "debruijn.h"
-#include "diagnostics.h"
-#include "fsm.h"
-#include "ops.h"
-#include "subset.h"
+#include <symdyn/ca.h>
+#include <symdyn/caevol.h>
+#include <symdyn/debruijn.h>
+#include <symdyn/diagnostics.h>
+#include <symdyn/fsm.h>
+#include <symdyn/ops.h>
+#include <symdyn/subset.h>
+
+#include "value_args.h"
 
 namespace symdyn {
 

@@ -4,20 +4,21 @@
 #include <utility>
 #include <vector>
 
-#include "args.h"
-#include "dfa.h"
-#include "dfaproduct.h"
-#include "fa.h"
-#include "fischer.h"
-#include "fsm.h"
-#include "graph.h"
-#include "listops.h"
-#include "minimize.h"
-#include "ops.h"
-#include "pair.h"
-#include "subset.h"
-#include "sync.h"
-#include "words.h"
+#include <symdyn/dfa.h>
+#include <symdyn/dfaproduct.h>
+#include <symdyn/fa.h>
+#include <symdyn/fischer.h>
+#include <symdyn/fsm.h>
+#include <symdyn/graph.h>
+#include <symdyn/listops.h>
+#include <symdyn/minimize.h>
+#include <symdyn/ops.h>
+#include <symdyn/pair.h>
+#include <symdyn/subset.h>
+#include <symdyn/sync.h>
+#include <symdyn/words.h>
+
+#include "value_args.h"
 
 namespace symdyn {
 

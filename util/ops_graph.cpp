@@ -1,11 +1,12 @@
 // Value operations on graphs, and the size of any value.
 #include <gmp.h>
 
-#include "args.h"
-#include "graph.h"
-#include "listops.h"
-#include "ops.h"
-#include "sgroup.h"
+#include <symdyn/graph.h>
+#include <symdyn/listops.h>
+#include <symdyn/ops.h>
+#include <symdyn/sgroup.h>
+
+#include "value_args.h"
 
 namespace symdyn {
 

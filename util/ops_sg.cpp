@@ -2,9 +2,10 @@
 #include <iostream>
 #include <utility>
 
-#include "args.h"
-#include "ops.h"
-#include "sgroup.h"
+#include <symdyn/ops.h>
+#include <symdyn/sgroup.h>
+
+#include "value_args.h"
 
 namespace symdyn {
 

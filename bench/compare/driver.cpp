@@ -17,12 +17,12 @@
 #include <iostream>
 #include <string>
 
-#include "ca.h"
-#include "caevol.h"
-#include "dfa.h"
-#include "fa.h"
-#include "minimize.h"
-#include "sgroup.h"
+#include <symdyn/ca.h>
+#include <symdyn/caevol.h>
+#include <symdyn/dfa.h>
+#include <symdyn/fa.h>
+#include <symdyn/minimize.h>
+#include <symdyn/sgroup.h>
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <utility>
 
-#include "atom.h"
-#include "ca.h"
-#include "dfa.h"
-#include "fa.h"
-#include "fsm.h"
-#include "graph.h"
-#include "sgroup.h"
+#include <symdyn/atom.h>
+#include <symdyn/ca.h>
+#include <symdyn/dfa.h>
+#include <symdyn/fa.h>
+#include <symdyn/fsm.h>
+#include <symdyn/graph.h>
+#include <symdyn/sgroup.h>
 
 namespace symdyn::python {
 

@@ -7,8 +7,9 @@
 #include <limits>
 #include <string>
 
+#include <symdyn/values.h>
+
 #include "binding.h"
-#include "values.h"
 
 namespace symdyn::python {
 

@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include <symdyn/function.h>
+#include <symdyn/values.h>
+
 #include "binding.h"
-#include "function.h"
-#include "values.h"
 
 namespace symdyn::python {
 

@@ -13,10 +13,11 @@
 #include <string>
 #include <utility>
 
+#include <symdyn/caevol.h>
+#include <symdyn/ioatom.h>
+#include <symdyn/values.h>
+
 #include "binding.h"
-#include "caevol.h"
-#include "ioatom.h"
-#include "values.h"
 
 namespace symdyn::python {
 

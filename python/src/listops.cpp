@@ -1,11 +1,11 @@
 // The list operations from Python: arguments and results are converted as everywhere (lists,
 // None, ints, texts, values); the ints the library requires are checked first.
-#include "listops.h"
-
 #include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <symdyn/listops.h>
 
 #include "binding.h"
 

@@ -1,17 +1,17 @@
 // The operations layer from Python, under the library's own names. Each binding converts its
 // arguments, checks in the library's order what the library would stop the process for, and
 // only then calls the operation.
-#include "ops.h"
-
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
 
+#include <symdyn/debruijn.h>
+#include <symdyn/listops.h>
+#include <symdyn/ops.h>
+#include <symdyn/values.h>
+
 #include "binding.h"
-#include "debruijn.h"
-#include "listops.h"
-#include "values.h"
 
 namespace symdyn::python {
 

@@ -1,8 +1,6 @@
 // The Python classes of the library values: constructors from Python data (states, symbols and
 // points counted from 1, as in the file form), read-only properties, the printed form as str(),
 // and == as the value model's `equal`.
-#include "values.h"
-
 #include <pybind11/stl.h>
 
 #include <algorithm>
@@ -13,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include <symdyn/function.h>
+#include <symdyn/values.h>
+
 #include "binding.h"
-#include "function.h"
 
 namespace symdyn::python {
 

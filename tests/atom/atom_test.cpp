@@ -1,5 +1,3 @@
-#include "atom.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,6 +5,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <symdyn/atom.h>
 
 #include "test_values.h"
 

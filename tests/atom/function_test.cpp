@@ -1,9 +1,9 @@
-#include "function.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include <symdyn/function.h>
 
 #include "test_values.h"
 

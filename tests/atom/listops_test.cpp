@@ -1,5 +1,3 @@
-#include "listops.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "function.h"
+#include <symdyn/function.h>
+#include <symdyn/listops.h>
+
 #include "test_values.h"
 
 namespace symdyn {

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "atom.h"
-#include "listops.h"
+#include <symdyn/atom.h>
+#include <symdyn/listops.h>
 
 namespace symdyn {
 namespace {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "atom.h"
+#include <symdyn/atom.h>
 
 namespace symdyn::testing {
 

@@ -1,9 +1,9 @@
-#include "ca.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include <symdyn/ca.h>
 
 namespace symdyn {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "caevol.h"
+#include <symdyn/caevol.h>
 
 namespace symdyn {
 namespace {

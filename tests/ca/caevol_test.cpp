@@ -1,9 +1,9 @@
-#include "caevol.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
+
+#include <symdyn/caevol.h>
 
 namespace symdyn {
 namespace {

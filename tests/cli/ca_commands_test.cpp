@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <symdyn/ca.h>
+#include <symdyn/caevol.h>
+
 #include "../../cli/packed.h"
-#include "ca.h"
-#include "caevol.h"
 #include "run_cli.h"
 
 namespace {

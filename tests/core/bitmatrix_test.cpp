@@ -1,5 +1,3 @@
-#include "bitmatrix.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,6 +5,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <symdyn/bitmatrix.h>
 
 namespace symdyn {
 namespace {

@@ -1,8 +1,8 @@
-#include "bittrie.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include <symdyn/bittrie.h>
 
 namespace symdyn {
 namespace {

@@ -1,10 +1,10 @@
-#include "bitvector.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <utility>
+
+#include <symdyn/bitvector.h>
 
 namespace symdyn {
 namespace {

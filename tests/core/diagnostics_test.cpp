@@ -1,5 +1,3 @@
-#include "diagnostics.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +8,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+#include <symdyn/diagnostics.h>
 
 namespace symdyn {
 namespace {

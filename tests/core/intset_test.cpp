@@ -1,10 +1,10 @@
-#include "intset.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <utility>
+
+#include <symdyn/intset.h>
 
 namespace symdyn {
 namespace {

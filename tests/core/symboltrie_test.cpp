@@ -1,9 +1,9 @@
-#include "symboltrie.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
+
+#include <symdyn/symboltrie.h>
 
 namespace symdyn {
 namespace {

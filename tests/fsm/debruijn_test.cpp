@@ -1,5 +1,3 @@
-#include "debruijn.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,10 +5,11 @@
 #include <set>
 #include <vector>
 
-#include "ca.h"
-#include "caevol.h"
-#include "fsm.h"
-#include "graph.h"
+#include <symdyn/ca.h>
+#include <symdyn/caevol.h>
+#include <symdyn/debruijn.h>
+#include <symdyn/fsm.h>
+#include <symdyn/graph.h>
 
 namespace symdyn {
 namespace {

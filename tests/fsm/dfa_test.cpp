@@ -1,11 +1,10 @@
-#include "dfa.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
-#include "graph.h"
+#include <symdyn/dfa.h>
+#include <symdyn/graph.h>
 
 namespace symdyn {
 namespace {

@@ -1,5 +1,3 @@
-#include "dfaproduct.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,8 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "dfa.h"
-#include "fa.h"
+#include <symdyn/dfa.h>
+#include <symdyn/dfaproduct.h>
+#include <symdyn/fa.h>
+
 #include "fsm_fixtures.h"
 
 namespace symdyn {

@@ -1,5 +1,3 @@
-#include "fa.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "minimize.h"
+#include <symdyn/fa.h>
+#include <symdyn/minimize.h>
 
 namespace symdyn {
 namespace {

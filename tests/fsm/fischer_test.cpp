@@ -1,5 +1,3 @@
-#include "fischer.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "fsm.h"
+#include <symdyn/fischer.h>
+#include <symdyn/fsm.h>
+#include <symdyn/sync.h>
+
 #include "fsm_fixtures.h"
-#include "sync.h"
 
 namespace symdyn {
 

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "atom.h"
-#include "dfa.h"
-#include "uvector.h"
+#include <symdyn/atom.h>
+#include <symdyn/dfa.h>
+#include <symdyn/uvector.h>
 
 namespace symdyn {
 

@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "atom.h"
-#include "fsm.h"
+#include <symdyn/atom.h>
+#include <symdyn/fsm.h>
+#include <symdyn/graph.h>
+#include <symdyn/intset.h>
+
 #include "fsm_fixtures.h"
-#include "graph.h"
-#include "intset.h"
 
 namespace symdyn {
 namespace {

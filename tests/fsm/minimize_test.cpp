@@ -1,5 +1,3 @@
-#include "minimize.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "fa.h"
+#include <symdyn/fa.h>
+#include <symdyn/minimize.h>
+
 #include "fsm_fixtures.h"
 
 namespace symdyn {

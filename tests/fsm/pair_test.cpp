@@ -1,10 +1,9 @@
-#include "pair.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "fsm.h"
+#include <symdyn/fsm.h>
+#include <symdyn/pair.h>
 
 namespace symdyn {
 namespace {

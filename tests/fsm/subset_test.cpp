@@ -1,5 +1,3 @@
-#include "subset.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <symdyn/subset.h>
 
 namespace symdyn {
 namespace {

@@ -1,11 +1,10 @@
-#include "sync.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "fsm.h"
+#include <symdyn/fsm.h>
+#include <symdyn/sync.h>
 
 namespace symdyn {
 namespace {

@@ -1,5 +1,3 @@
-#include "words.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "dfa.h"
+#include <symdyn/dfa.h>
+#include <symdyn/words.h>
+
 #include "fsm_fixtures.h"
 
 namespace symdyn {

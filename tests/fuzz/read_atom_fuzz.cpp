@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "atom.h"
-#include "ioatom.h"
-#include "values.h"
+#include <symdyn/atom.h>
+#include <symdyn/ioatom.h>
+#include <symdyn/values.h>
 
 namespace {
 

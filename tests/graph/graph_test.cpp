@@ -1,5 +1,3 @@
-#include "graph.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,8 @@
 #include <random>
 #include <utility>
 #include <vector>
+
+#include <symdyn/graph.h>
 
 namespace symdyn {
 namespace {

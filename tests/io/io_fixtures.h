@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "atom.h"
-#include "dfa.h"
-#include "fa.h"
-#include "fsm.h"
-#include "intset.h"
-#include "ioatom.h"
-#include "values.h"
+#include <symdyn/atom.h>
+#include <symdyn/dfa.h>
+#include <symdyn/fa.h>
+#include <symdyn/fsm.h>
+#include <symdyn/intset.h>
+#include <symdyn/ioatom.h>
+#include <symdyn/values.h>
 
 namespace symdyn::io_test {
 

@@ -1,11 +1,11 @@
-#include "printforms.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <symdyn/printforms.h>
 
 #include "io_fixtures.h"
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <symdyn/ioatom.h>
+#include <symdyn/values.h>
+
 #include "io_fixtures.h"
-#include "ioatom.h"
-#include "values.h"
 
 namespace symdyn {
 namespace {

@@ -1,13 +1,13 @@
-#include "values.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <symdyn/sgroup.h>
+#include <symdyn/values.h>
+
 #include "io_fixtures.h"
-#include "sgroup.h"
 
 namespace symdyn {
 namespace {

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <symdyn/ioatom.h>
+#include <symdyn/sgroup.h>
+#include <symdyn/values.h>
+
 #include "io_fixtures.h"
-#include "ioatom.h"
-#include "sgroup.h"
-#include "values.h"
 
 namespace symdyn {
 namespace {

@@ -4,7 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "sgroup.h"
+#include <symdyn/sgroup.h>
+
 #include "sgroup_fixtures.h"
 
 namespace symdyn {

@@ -7,7 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "sgroup.h"
+#include <symdyn/sgroup.h>
+
 #include "sgroup_fixtures.h"
 
 namespace symdyn {

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "sgroup.h"
+#include <symdyn/sgroup.h>
+
 #include "sgroup_fixtures.h"
 
 namespace symdyn {

@@ -3,7 +3,8 @@
 #include <sstream>
 #include <string>
 
-#include "sgroup.h"
+#include <symdyn/sgroup.h>
+
 #include "sgroup_fixtures.h"
 
 namespace symdyn {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "sgroup.h"
+#include <symdyn/sgroup.h>
 
 namespace symdyn::testing {
 

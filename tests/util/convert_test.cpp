@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ops.h"
+#include <symdyn/ops.h>
+
 #include "util_test_helpers.h"
 
 namespace symdyn {

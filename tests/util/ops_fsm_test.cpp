@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "dfa.h"
-#include "ops.h"
+#include <symdyn/dfa.h>
+#include <symdyn/ops.h>
+#include <symdyn/words.h>
+
 #include "util_test_helpers.h"
-#include "words.h"
 
 namespace symdyn {
 namespace {

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "listops.h"
-#include "ops.h"
+#include <symdyn/listops.h>
+#include <symdyn/ops.h>
+
 #include "util_test_helpers.h"
 
 namespace symdyn {

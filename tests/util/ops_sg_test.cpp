@@ -2,8 +2,9 @@
 
 #include <sstream>
 
-#include "ops.h"
-#include "sgroup.h"
+#include <symdyn/ops.h>
+#include <symdyn/sgroup.h>
+
 #include "util_test_helpers.h"
 
 namespace symdyn {

@@ -1,7 +1,7 @@
 // The umbrella header must compile on its own and bring in the whole public interface.
-#include "symdyn.h"
-
 #include <gtest/gtest.h>
+
+#include <symdyn/symdyn.h>
 
 namespace symdyn {
 namespace {

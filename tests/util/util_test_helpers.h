@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "atom.h"
-#include "ca.h"
-#include "fa.h"
-#include "fsm.h"
-#include "graph.h"
-#include "intset.h"
-#include "values.h"
+#include <symdyn/atom.h>
+#include <symdyn/ca.h>
+#include <symdyn/fa.h>
+#include <symdyn/fsm.h>
+#include <symdyn/graph.h>
+#include <symdyn/intset.h>
+#include <symdyn/values.h>
 
 namespace symdyn::testing_util {
 

@@ -2,6 +2,7 @@
 #pragma once
 
 // Foundations: integer arrays, checks and diagnostics.
+#include "budget.h"
 #include "check.h"
 #include "diagnostics.h"
 #include "uvector.h"

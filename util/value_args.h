@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "atom.h"
+#include <symdyn/atom.h>
 
 namespace symdyn {
 
