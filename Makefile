@@ -2,48 +2,83 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run test test-release test-asan fuzz bench compare python clean
+.PHONY: all deps build run test test-release test-asan fuzz bench compare python install docs \
+        format-check clean
 
 all: build
 
 deps:
-	@bash scripts/deps.sh
+	@bash scripts/deps.sh all
 
 build:
+	@bash scripts/deps.sh build
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS)
 
-run: deps build
-	./build/bin/orbit -c -m 90 8
+# The first run: builds the orbit tool alone, quietly (the log is shown only on failure).
+run:
+	@bash scripts/deps.sh run
+	@mkdir -p build
+	@{ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) && \
+	   cmake --build build -j $(JOBS) --target orbit; } >build/run.log 2>&1 || \
+	 { cat build/run.log; exit 1; }
+	@./build/bin/orbit -c -m 90 8
 
-test: deps test-release test-asan fuzz
+test:
+	@bash scripts/deps.sh test
+	$(MAKE) format-check test-release test-asan fuzz docs
 
-test-release: build
+test-release:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSYMDYN_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j $(JOBS)
 	cd build && ctest --output-on-failure -j $(JOBS)
 	bash scripts/check_install.sh build
 
 test-asan:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSYMDYN_SANITIZE=ON -DSYMDYN_PYTHON=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSYMDYN_SANITIZE=ON -DSYMDYN_PYTHON=OFF -DSYMDYN_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # Coverage-guided fuzzing of the value-file reader for a bounded time.
-fuzz: deps
+fuzz:
+	@bash scripts/deps.sh test
 	bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 # Side-by-side timings against the field's peers (installs them from Debian when missing).
 compare:
 	bash bench/compare/run.sh
 
-python: deps
+python:
+	@bash scripts/deps.sh build
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS) --target python
 
-bench: deps
+bench:
+	@bash scripts/deps.sh test
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSYMDYN_BENCH=ON -DSYMDYN_TESTS=OFF >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
+# Installs the tools, the library, the headers, the CMake and pkg-config files, the man pages
+# and the bash completion into PREFIX (e.g. make install PREFIX=~/.local, no root needed).
+install:
+	@bash scripts/deps.sh build
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j $(JOBS)
+	cmake --install build --prefix $(PREFIX)
+
+# The HTML reference of the public headers in build/docs/html/ (doxygen warnings are errors).
+docs:
+	@bash scripts/deps.sh docs
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake --build build --target docs
+	@echo "API reference: build/docs/html/index.html"
+
+# Fails on any difference from the formatting rules in .clang-format.
+format-check:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-compare
+	rm -rf build build-asan build-bench build-fuzz build-compare build-shared

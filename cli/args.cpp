@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include <symdyn/diagnostics.h>
+#include <symdyn/version.h>
 
 namespace symdyn::cli {
 
@@ -33,6 +34,11 @@ void flush_output() {
   print_error(std::string("cannot write to standard output") +
               (code != 0 ? std::string(": ") + std::strerror(code) : std::string()));
   std::exit(kExitInput);
+}
+
+void print_version() {
+  std::cout << "symdyn " << SYMDYN_VERSION << "\n";
+  flush_output();
 }
 
 void print_help(const Command& cmd) {
@@ -71,6 +77,10 @@ ParsedArgs::ParsedArgs(const Command& cmd, const std::vector<OptionDef>& known, 
     }
     if (word == "--help" || word == "-h") {
       print_help(cmd);
+      std::exit(kExitOk);
+    }
+    if (word == "--version") {
+      print_version();
       std::exit(kExitOk);
     }
     std::string name = word;

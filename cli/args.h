@@ -44,6 +44,9 @@ struct OptionDef {
 /// results it lost.
 void flush_output();
 
+/// Writes "symdyn VERSION" on stdout.
+void print_version();
+
 /// Writes the full help of `cmd` on stdout.
 void print_help(const Command& cmd);
 

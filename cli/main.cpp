@@ -30,7 +30,8 @@ void print_main_help() {
             << "Symbolic dynamics from the shell: cellular automata, finite automata and\n"
                "transformation semigroups. Results are written to stdout, progress and\n"
                "errors to stderr. Exit status: 0 success, 1 bad input (an \"error: \" line),\n"
-               "2 bad arguments (a usage line).\n\ncommands:\n";
+               "2 bad arguments (a usage line).\n"
+               "Options of every command: --help, --version.\n\ncommands:\n";
   for (const Command* c : kCommands) {
     std::string name = c->name;
     name.resize(13, ' ');
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
   const std::string first = argv[1];
   if (first == "--help" || first == "-h") {
     print_main_help();
+    return 0;
+  }
+  if (first == "--version") {
+    symdyn::cli::print_version();
     return 0;
   }
   if (first == "help") {

@@ -1,6 +1,5 @@
-// DFA record: construction, copying and comparison, and the small operations that the DFA
-// algorithms build on: the transition graph, the conversion to an SA, the one-state
-// automaton and the search for a sink state.
+// DFA record: construction, copying, comparison and the small operations the DFA algorithms
+// build on: the transition graph, the conversion to an SA, the one-state automaton, sinks.
 #include <cstddef>
 
 #include <symdyn/check.h>
@@ -29,8 +28,7 @@ DFA::DFA(int n, int k) : FSMachine(static_cast<uint32_t>(n), static_cast<uint32_
     size_matrix(trmat, _n, _k);
     finst.reset(n);
   }
-  // Both checks name this constructor's signature; with the sizing above they always hold,
-  // so a failure means the storage was not sized as intended.
+  // Both hold after the sizing above; their diagnostics name lines 33 and 34 of this file.
   // clang-format off
   SYMDYN_CHECK(trmat.capacity() == _n * _k, "DFA::DFA(int = 0, int = 0)");
   SYMDYN_CHECK(finst.capacity() == _n, "DFA::DFA(int = 0, int = 0)");

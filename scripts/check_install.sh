@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs a configured and built tree into a temporary prefix, builds examples/ against the
-# installed package and checks what the example prints and writes.
+# Installs the library into temporary prefixes, static (from the given build tree) and shared
+# (a library-only build in build-shared/), and builds a consumer of <symdyn/symdyn.h> against
+# each, once through find_package and once through pkg-config; each consumer must print and
+# write what the example is known to. Also checks that every installed file is under its prefix.
 #
 #   scripts/check_install.sh <build dir>
-# Extra configure flags for the examples (e.g. sanitizer flags matching the build) may be
+# Extra configure flags for the consumers (e.g. sanitizer flags matching the build) may be
 # given in EXAMPLES_CMAKE_FLAGS.
 set -euo pipefail
 
@@ -11,20 +13,61 @@ if [ $# -ne 1 ]; then
   echo "usage: $0 <build dir>" >&2
   exit 2
 fi
-build_dir=$1
+build_dir=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 data=$root/tests/data
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+jobs=$(nproc)
 
-# The Python package installs into the interpreter's own site-packages, never the prefix.
-cmake --install "$build_dir" --prefix "$work/prefix" --component Unspecified >/dev/null
-# shellcheck disable=SC2086  # the extra flags are meant to split into words
-cmake -S "$root/examples" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" \
-  -DCMAKE_BUILD_TYPE=Release ${EXAMPLES_CMAKE_FLAGS:-} >/dev/null
-cmake --build "$work/build" -j "$(nproc)" >/dev/null
+# Installs the library component of a build tree into a prefix; every file must land inside.
+install_into() {
+  local tree=$1 prefix=$2
+  cmake --install "$tree" --prefix "$prefix" --component Unspecified >/dev/null
+  local manifest=$tree/install_manifest_Unspecified.txt
+  if grep -v "^$prefix/" "$manifest"; then
+    echo "check_install: files installed outside $prefix (above)" >&2
+    exit 1
+  fi
+  [ -f "$prefix/include/symdyn/symdyn.h" ] || { echo "check_install: no <symdyn/symdyn.h>" >&2; exit 1; }
+}
 
-"$work/build/minimize_file" "$data/minimize_example.sa" "$work/minimal.dfa" >"$work/stdout"
-diff -u "$data/minimize_example.out" "$work/stdout"
-diff -u "$data/minimize_example.dfa" "$work/minimal.dfa"
-echo "check_install: the installed package builds and runs the example"
+# Runs a consumer binary on the known example and compares its output and file.
+check_consumer() {
+  local binary=$1 label=$2
+  "$binary" "$data/minimize_example.sa" "$work/minimal.dfa" >"$work/stdout"
+  diff -u "$data/minimize_example.out" "$work/stdout"
+  diff -u "$data/minimize_example.dfa" "$work/minimal.dfa"
+  rm -f "$work/minimal.dfa"
+  echo "check_install: $label"
+}
+
+consume() {
+  local kind=$1 prefix=$2
+  # shellcheck disable=SC2086  # the extra flags are meant to split into words
+  cmake -S "$root/examples" -B "$work/cmake-$kind" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release ${EXAMPLES_CMAKE_FLAGS:-} >/dev/null
+  cmake --build "$work/cmake-$kind" -j "$jobs" >/dev/null
+  check_consumer "$work/cmake-$kind/minimize_file" "$kind library through find_package"
+
+  local pc_flags=()
+  [ "$kind" = static ] && pc_flags=(--static)
+  # shellcheck disable=SC2046  # pkg-config output is a list of flags
+  PKG_CONFIG_PATH=$prefix/lib/pkgconfig c++ -std=c++20 -O1 "$root/examples/minimize_file.cpp" \
+    -o "$work/pc-$kind" $(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs "${pc_flags[@]}" symdyn) \
+    -Wl,-rpath,"$prefix/lib"
+  check_consumer "$work/pc-$kind" "$kind library through pkg-config"
+}
+
+install_into "$build_dir" "$work/static"
+[ -f "$work/static/lib/libsymdyn.a" ] || { echo "check_install: no libsymdyn.a" >&2; exit 1; }
+consume static "$work/static"
+
+shared_dir=$root/build-shared
+cmake -S "$root" -B "$shared_dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+  -DSYMDYN_TESTS=OFF -DSYMDYN_PYTHON=OFF >/dev/null
+cmake --build "$shared_dir" -j "$jobs" --target symdyn >/dev/null
+install_into "$shared_dir" "$work/shared"
+soname=$(objdump -p "$work/shared/lib/libsymdyn.so" | awk '/SONAME/ {print $2}')
+[ "$soname" = "libsymdyn.so.0" ] || { echo "check_install: soname '$soname'" >&2; exit 1; }
+consume shared "$work/shared"
