@@ -1,6 +1,6 @@
-#include <symdyn/budget.h>
-
 #include <gtest/gtest.h>
+
+#include <symdyn/budget.h>
 
 namespace symdyn {
 namespace {
@@ -34,7 +34,7 @@ TEST(Budget, SizesParseAndFormat) {
   const struct {
     const char* text;
     uint64_t bytes;
-  } good[] = {{"123", 123},       {"64K", 65536},       {"100M", 104857600},
+  } good[] = {{"123", 123},         {"64K", 65536},       {"100M", 104857600},
               {"1.5G", 1610612736}, {"2gib", 2147483648}, {"7kb", 7168}};
   for (const auto& c : good) {
     uint64_t bytes = 0;
@@ -50,7 +50,9 @@ TEST(Budget, SizesParseAndFormat) {
   EXPECT_EQ(format_size(64u << 20), "64 MiB");
 }
 
-bool always() { return true; }
+bool always() {
+  return true;
+}
 
 TEST(Budget, CancellationByFlagAndByPoll) {
   EXPECT_NO_THROW(check_cancel());
