@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include <symdyn/capacked.h>
+
 #include "args.h"
 #include "commands.h"
-#include "packed.h"
 #include "progress.h"
 #include "seed.h"
 

@@ -6,10 +6,10 @@
 
 #include <symdyn/ca.h>
 #include <symdyn/caevol.h>
+#include <symdyn/capacked.h>
 
 #include "args.h"
 #include "commands.h"
-#include "packed.h"
 #include "progress.h"
 #include "seed.h"
 

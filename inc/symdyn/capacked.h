@@ -11,7 +11,7 @@
 
 #include <symdyn/uvector.h>
 
-namespace symdyn::cli {
+namespace symdyn {
 
 inline constexpr int kPackedMaxCells = 64;
 inline constexpr uint64_t kNoBound = UINT64_MAX;
@@ -165,4 +165,4 @@ inline uint64_t packed_step_rule(unsigned rule, bool cyclic, uint64_t x, int n) 
   return table[(rule & 255) * 2 + (cyclic ? 1 : 0)](x & cell_mask(n), n, cell_mask(n));
 }
 
-}  // namespace symdyn::cli
+}  // namespace symdyn
