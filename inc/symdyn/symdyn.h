@@ -33,6 +33,7 @@
 #include "fa.h"
 #include "fischer.h"
 #include "fsm.h"
+#include "inclusion.h"
 #include "minimize.h"
 #include "pair.h"
 #include "subset.h"
