@@ -251,20 +251,6 @@ LanguageAnswer dfa_equivalent(const DFA& A, const DFA& B, bool shortest) {
   return {true, {}};
 }
 
-void fa_from_dfa(const DFA& D, FA& F) {
-  const uint32_t n = D.numStates(), k = D.numSymbols();
-  std::vector<Transition> transitions;
-  transitions.reserve(static_cast<size_t>(n) * k);
-  for (uint32_t p = 0; p < n; ++p)
-    for (uint32_t a = 0; a < k; ++a)
-      transitions.push_back({static_cast<int32_t>(p), static_cast<int32_t>(a),
-                             D.trans(static_cast<int32_t>(p), static_cast<int32_t>(a))});
-  IntSet initials(static_cast<int32_t>(n)), finals(static_cast<int32_t>(n));
-  if (n > 0) initials.insert(D.initial);
-  for (int32_t f : D.finst) finals.insert(f);
-  F.assign(n, k, transitions, initials, finals, 2, 2, 2, 2, UList());
-}
-
 std::string word_text(const std::vector<int32_t>& word) {
   if (word.empty()) return "0";
   std::string text;

@@ -1,6 +1,7 @@
 // Subset table and the subset automata built on it.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -391,7 +392,11 @@ void SubsetTable::enter_subsets(size_t first) const {
 }
 
 int32_t SubsetTable::explore() {
-  if (k_ == 0) return static_cast<int32_t>(count_);
+  return explore_within(SIZE_MAX);
+}
+
+int32_t SubsetTable::explore_within(size_t limit) {
+  if (k_ == 0) return count_ > limit ? -1 : static_cast<int32_t>(count_);
   const size_t batch = std::max<size_t>(1, kBatchKeys / k_);
   // When the trie holds exactly the discovered subsets, numbered by position (always, unless
   // insert_set entered keys of its own), an image the index lacks is new, and the trie is
@@ -407,12 +412,14 @@ int32_t SubsetTable::explore() {
     explore_batch(i, count);
     i += count;
     charge();
+    if (count_ > limit) break;
   }
   if (defer_trie_) {
     enter_subsets(first_new);
     defer_trie_ = false;
     charge();
   }
+  if (count_ > limit && targets_.size() < count_ * k_) return -1;
   return static_cast<int32_t>(count_);
 }
 

@@ -35,9 +35,6 @@ LanguageAnswer fa_equivalent(const FA& A, const FA& B, bool shortest = false);
 /// over the pairs without merging, which yields a shortest word in exactly one language.
 LanguageAnswer dfa_equivalent(const DFA& A, const DFA& B, bool shortest = false);
 
-/// The FA of a DFA: the same transitions, its initial state and its final states.
-void fa_from_dfa(const DFA& D, FA& F);
-
 /// A word written with the letter 'a' + s for symbol s; the empty word is written "0" (the
 /// empty-word symbol of the file form). Needs symbols below 31.
 std::string word_text(const std::vector<int32_t>& word);

@@ -51,6 +51,10 @@ class SubsetTable {
   /// Closes the discovered subsets under every symbol, breadth first; returns their number.
   /// Charges its storage to the memory budget and polls for cancellation.
   int32_t explore();
+  /// `explore`, but stops once more than `limit` subsets are known while some are still
+  /// unexplored, and then returns -1; a later call resumes where this one stopped. A probe
+  /// of the cost of the construction.
+  int32_t explore_within(size_t limit);
   /// The members of discovered subset i (0 <= i < size()) as a bit set of
   /// (numStates() + 63) / 64 words: bit p % 64 of word p / 64 is set when state p is a member.
   const uint64_t* subset_bits(int32_t i) const { return set_at(static_cast<size_t>(i)); }
