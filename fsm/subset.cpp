@@ -409,6 +409,14 @@ int32_t SubsetTable::explore_within(size_t limit) {
   for (size_t i = targets_.size() / k_; i < count_;) {
     check_cancel();
     const size_t count = std::min(batch, count_ - i);
+    // Grown by a quarter at a time rather than doubled: the targets are a large part of a
+    // table whose subsets are short.
+    const size_t needed = targets_.size() + count * k_;
+    if (needed > targets_.capacity()) {
+      const size_t grown = std::max(needed, targets_.capacity() + targets_.capacity() / 4);
+      charge_.set(bytes() + grown * sizeof(int32_t));
+      targets_.reserve(grown);
+    }
     explore_batch(i, count);
     i += count;
     charge();
