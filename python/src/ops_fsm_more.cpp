@@ -65,8 +65,7 @@ void register_ops_fsm_more(py::module_& m) {
         UList M = to_value(sa);
         const SA& x = sa_arg(M);
         // A complete deterministic machine goes through its pair automaton.
-        if (!shortest && x._n > 0 && x._k <= 31 && is_complete_deterministic(x))
-          check_pairs(x._n);
+        if (!shortest && x._n > 0 && x._k <= 31 && is_complete_deterministic(x)) check_pairs(x._n);
         return to_python(synchronizeExactSA(M, UList(shortest ? 1 : 0)));
       },
       py::arg("sa"), py::arg("shortest") = false,
