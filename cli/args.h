@@ -15,6 +15,7 @@ namespace symdyn::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitInput = 1;  // bad input: an "error: " line on stderr
 inline constexpr int kExitUsage = 2;  // bad arguments: a usage line on stderr
+inline constexpr int kExitNo = 3;     // a question answered no (includes, equivalent, sync)
 
 /// One subcommand: its name, the one-line synopsis shown after "usage: symdyn ", a short
 /// summary for the command list, the text of its --help and its entry point.

@@ -14,6 +14,8 @@ extern const Command kMinimizeCommand;
 extern const Command kDeterminizeCommand;
 extern const Command kFischerCommand;
 extern const Command kSyncCommand;
+extern const Command kIncludesCommand;
+extern const Command kEquivalentCommand;
 extern const Command kSemigroupCommand;
 
 }  // namespace symdyn::cli

@@ -12,13 +12,18 @@
 #include <utility>
 #include <vector>
 
+#include <symdyn/budget.h>
 #include <symdyn/ca.h>
 #include <symdyn/debruijn.h>
 #include <symdyn/dfa.h>
 #include <symdyn/fa.h>
 #include <symdyn/fsm.h>
+#include <symdyn/inclusion.h>
 #include <symdyn/ioatom.h>
+#include <symdyn/minimize.h>
 #include <symdyn/ops.h>
+#include <symdyn/ops_fsm.h>
+#include <symdyn/sync.h>
 #include <symdyn/values.h>
 
 #include "args.h"
@@ -291,13 +296,31 @@ int run_dot(const Command& self, int argc, char** argv) {
 
 // ---- minimize, determinize, fischer, sync -----------------------------------------------
 
+// Runs a command body; a computation that outgrows the memory budget ends with one "error: "
+// line naming the limit, as bad input does.
+template <class Body>
+int within_budget(Body body) {
+  try {
+    return body();
+  } catch (const MemoryBudgetError& e) {
+    std::cout.flush();
+    input_error(e.what());
+  }
+}
+
 int run_minimize(const Command& self, int argc, char** argv) {
-  const ParsedArgs args(self, {}, argc, argv);
+  const ParsedArgs args(self, {{"--method", true}}, argc, argv);
   const auto [in, out] = in_out(args);
+  const std::string method = args.value("--method", "hopcroft");
+  if (method != "hopcroft" && method != "brzozowski" && method != "auto") {
+    usage_error(self, "--method must be hopcroft, brzozowski or auto");
+  }
   UList value = read_value(in);
   require_automaton(self, value, in);
-  write_value(minimizeFSM(std::move(value), UList(1)), out);
-  return kExitOk;
+  return within_budget([&] {
+    write_value(minimizeMethodFSM(std::move(value), UList(method)), out);
+    return kExitOk;
+  });
 }
 
 int run_determinize(const Command& self, int argc, char** argv) {
@@ -306,8 +329,10 @@ int run_determinize(const Command& self, int argc, char** argv) {
   UList value = read_value(in);
   require_automaton(self, value, in);
   // A DFA is already deterministic: it passes through unchanged.
-  write_value(value.atom_type() == DFAA ? value : dfaFSM(std::move(value), UList(1)), out);
-  return kExitOk;
+  return within_budget([&] {
+    write_value(value.atom_type() == DFAA ? value : dfaFSM(std::move(value), UList(1)), out);
+    return kExitOk;
+  });
 }
 
 int run_fischer(const Command& self, int argc, char** argv) {
@@ -327,7 +352,7 @@ int run_fischer(const Command& self, int argc, char** argv) {
 }
 
 int run_sync(const Command& self, int argc, char** argv) {
-  const ParsedArgs args(self, {}, argc, argv);
+  const ParsedArgs args(self, {{"--exact", false}, {"--shortest", false}}, argc, argv);
   if (args.operands().size() != 1) usage_error(self, "expected one FILE");
   const std::string& path = args.operands()[0];
   const UList value = read_value(path);
@@ -338,14 +363,64 @@ int run_sync(const Command& self, int argc, char** argv) {
     input_error(display_name(path) + ": empty-word transitions (symbol 0) are not supported");
   }
   if (sa._k > 31) input_error(display_name(path) + ": more than 31 letters are not supported");
-  const UList found = synchronizeSA(UList(new SAAtom(sa)));
-  if (found.is_nil()) {
-    std::cout << "not synchronizing\n";
-  } else {
-    std::cout << found.car().svalue() << "," << found.cdr().car().ivalue() << "\n";
+  const bool exact = args.has("--exact") || args.has("--shortest");
+  return within_budget([&] {
+    const UList machine(new SAAtom(sa));
+    const UList found = exact ? synchronizeExactSA(machine, UList(args.has("--shortest") ? 1 : 0))
+                              : synchronizeSA(machine);
+    if (found.is_nil()) {
+      std::cout << "not synchronizing\n";
+    } else {
+      std::cout << found.car().svalue() << "," << found.cdr().car().ivalue() << "\n";
+    }
+    std::cout.flush();
+    // The exact search decides; the greedy one may miss a word, so it keeps status 0.
+    return exact && found.is_nil() ? kExitNo : kExitOk;
+  });
+}
+
+// ---- includes, equivalent -----------------------------------------------------------------
+
+// Both machines of A B, over alphabets of the same size that words can spell.
+std::pair<UList, UList> two_languages(const Command& self, const ParsedArgs& args) {
+  const auto& ops = args.operands();
+  if (ops.size() != 2) usage_error(self, "expected two FILEs");
+  if (ops[0] == "-" && ops[1] == "-") usage_error(self, "only one FILE can be standard input");
+  UList a = read_value(ops[0]);
+  require_automaton(self, a, ops[0]);
+  UList b = read_value(ops[1]);
+  require_automaton(self, b, ops[1]);
+  const uint32_t ka = as_sa(a)._k, kb = as_sa(b)._k;
+  if (ka != kb) {
+    input_error(display_name(ops[0]) + " has " + std::to_string(ka) + " letters and " +
+                display_name(ops[1]) + " has " + std::to_string(kb) +
+                "; the languages must share their alphabet");
   }
+  if (ka > 31) input_error("more than 31 letters are not supported");
+  return {std::move(a), std::move(b)};
+}
+
+// Status 0 for yes; for no, status 3 and the counterexample word on stdout.
+int language_answer(const UList& answer) {
+  if (answer.car().ivalue() == 1) return kExitOk;
+  const std::string word = answer.cdr().car().svalue();
+  std::cout << (word.empty() ? "0" : word) << "\n";
   std::cout.flush();
-  return kExitOk;
+  return kExitNo;
+}
+
+int run_includes(const Command& self, int argc, char** argv) {
+  const ParsedArgs args(self, {{"--shortest", false}}, argc, argv);
+  auto [a, b] = two_languages(self, args);
+  return within_budget(
+      [&] { return language_answer(includesFSM(a, b, UList(args.has("--shortest") ? 1 : 0))); });
+}
+
+int run_equivalent(const Command& self, int argc, char** argv) {
+  const ParsedArgs args(self, {{"--shortest", false}}, argc, argv);
+  auto [a, b] = two_languages(self, args);
+  return within_budget(
+      [&] { return language_answer(equivalentFSM(a, b, UList(args.has("--shortest") ? 1 : 0))); });
 }
 
 }  // namespace
@@ -368,11 +443,22 @@ const Command kDotCommand = {
 
 const Command kMinimizeCommand = {
     "minimize",
-    "minimize FILE [OUT]",
+    "minimize FILE [OUT] [--method hopcroft|brzozowski|auto]",
     "minimal DFA of an SA, FA or DFA value file",
     "Writes the minimal deterministic automaton of the language of the machine in FILE, as\n"
-    "a DFA value file. An SA counts every state as initial and final; an SA or FA is\n"
-    "determinized first. Equivalent states are merged, unreachable ones are kept.\n"
+    "a DFA value file. An SA counts every state as initial and final.\n"
+    "\n"
+    "options:\n"
+    "  --method hopcroft     (the default) determinize an SA or FA, then merge equivalent\n"
+    "                        states; unreachable ones are kept\n"
+    "  --method brzozowski   determinize the reversed machine, then the reversal of that:\n"
+    "                        fast when the reversed machine has few subsets\n"
+    "  --method auto         probe both subset constructions and take the cheaper route\n"
+    "  brzozowski and auto keep only the reachable states and number them canonically\n"
+    "  (breadth first from the initial state, letters in order), not as hopcroft does.\n"
+    "\n"
+    "example:\n"
+    "  symdyn minimize --method auto nfa.txt min.txt\n"
     "\n" VALUE_FILES_HELP,
     run_minimize,
 };
@@ -405,15 +491,72 @@ const Command kFischerCommand = {
 
 const Command kSyncCommand = {
     "sync",
-    "sync FILE",
+    "sync FILE [--exact | --shortest]",
     "a synchronizing word of a semiautomaton value file",
     "Finds a word that leads every state of the machine in FILE (an FA or DFA is read as its\n"
     "semiautomaton) to one single state, by greedy merging of pairs of states, and writes\n"
     "one line \"word,state\" (letters a, b, ...; the state counted from 1). A machine without\n"
     "such a word gives the line \"not synchronizing\". Machines with empty-word moves or more\n"
     "than 31 letters are not handled.\n"
+    "\n"
+    "options:\n"
+    "  --exact      decide whether a word exists: for a complete deterministic machine by\n"
+    "               merging pairs (the word is the greedy one), otherwise by a search over\n"
+    "               sets of states (a shortest word); \"not synchronizing\" then means\n"
+    "               there is none, with exit status 3\n"
+    "  --shortest   a shortest word, by a search over sets of states; exit status 3 when\n"
+    "               there is none\n"
+    "  The searches over sets can need memory exponential in the states; past the memory\n"
+    "  limit they end with an error.\n"
+    "\n"
+    "example:\n"
+    "  symdyn sync --shortest machine.txt\n"
     "\n" VALUE_FILES_HELP,
     run_sync,
+};
+
+// The word of a counterexample, as these commands write it.
+#define WORDS_HELP                                                                          \
+  "Exit status 0: yes. Exit status 3: no, and a counterexample word is written on stdout\n" \
+  "(letters a, b, ... for the letters 1, 2, ... of the files; the empty word is written\n"  \
+  "0, the empty-word letter of the file form). An SA accepts every word it can read from\n" \
+  "any state. The machines need alphabets of the same size, at most 31 letters.\n"
+
+const Command kIncludesCommand = {
+    "includes",
+    "includes A B [--shortest]",
+    "whether every word of one automaton is a word of another",
+    "Decides whether every word accepted by the machine in A is accepted by the machine in\n"
+    "B (each an SA, FA or DFA), without building the subset automata: pairs of a state of A\n"
+    "and a set of states of B are searched breadth first, and a pair whose set holds\n"
+    "another's is dropped. The counterexample is a word of A that B rejects.\n"
+    "\n"
+    "options:\n"
+    "  --shortest   a shortest counterexample word\n"
+    "\n" WORDS_HELP
+    "\n"
+    "example:\n"
+    "  symdyn includes small.txt big.txt || echo \"not included\"\n"
+    "\n" VALUE_FILES_HELP,
+    run_includes,
+};
+
+const Command kEquivalentCommand = {
+    "equivalent",
+    "equivalent A B [--shortest]",
+    "whether two automata accept the same words",
+    "Decides whether the machines in A and B (each an SA, FA or DFA) accept the same words:\n"
+    "two DFAs by merging the states they reach together, other machines by two inclusions\n"
+    "(see includes). The counterexample is a word accepted by exactly one of them.\n"
+    "\n"
+    "options:\n"
+    "  --shortest   a shortest counterexample word\n"
+    "\n" WORDS_HELP
+    "\n"
+    "example:\n"
+    "  symdyn equivalent nfa.txt min.txt\n"
+    "\n" VALUE_FILES_HELP,
+    run_equivalent,
 };
 
 }  // namespace symdyn::cli

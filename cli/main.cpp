@@ -20,7 +20,8 @@ const Command* const kCommands[] = {
     &symdyn::cli::kPeriodCommand,      &symdyn::cli::kDrawCommand,
     &symdyn::cli::kDotCommand,         &symdyn::cli::kMinimizeCommand,
     &symdyn::cli::kDeterminizeCommand, &symdyn::cli::kFischerCommand,
-    &symdyn::cli::kSyncCommand,        &symdyn::cli::kSemigroupCommand,
+    &symdyn::cli::kSyncCommand,        &symdyn::cli::kIncludesCommand,
+    &symdyn::cli::kEquivalentCommand,  &symdyn::cli::kSemigroupCommand,
 };
 
 const char kUsage[] = "usage: symdyn COMMAND [ARGUMENTS...]";

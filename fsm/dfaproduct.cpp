@@ -1,6 +1,7 @@
 // Products of DFAs over the pairs reachable together, and the left quotient built on them.
 #include <cstddef>
 
+#include <symdyn/budget.h>
 #include <symdyn/check.h>
 #include <symdyn/dfa.h>
 #include <symdyn/dfaproduct.h>
@@ -42,7 +43,13 @@ int32_t ProductExplorer::explore() {
   if (nA_ == 0 || nB_ == 0) return 0;
   number(initA_, initB_);
   // The queue grows during the walk; index it, since appending may move its storage.
+  MemoryCharge charge;
   for (size_t i = 0; i < queue_.size(); ++i) {
+    if ((i & 4095) == 0) {
+      check_cancel();
+      // A pair costs its queue entry, its table entry and its k successors.
+      charge.set(queue_.size() * (8 + 48 + 4 * static_cast<uint64_t>(k_)));
+    }
     const auto [p, q] = queue_[i];
     for (int32_t a = 0; a < k_; ++a)
       succ_.push_back(

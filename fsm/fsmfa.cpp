@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include <symdyn/budget.h>
 #include <symdyn/fa.h>
 #include <symdyn/graph.h>
 #include <symdyn/subset.h>
@@ -171,6 +172,8 @@ uint32_t fa_to_dfa(const FA& M, DFA& D, bool nolabels) {
   table.addSubset(M.initials);
   const int32_t m = table.explore();
 
+  // The matrix and the labels come beside the table.
+  memory_check(static_cast<uint64_t>(m) * std::max(k, 1) * sizeof(int32_t) * (nolabels ? 1 : 4));
   D.reset(static_cast<uint32_t>(m), static_cast<uint32_t>(k), 2, 2, 2, 2, UList());
   D.initial = 0;
   D.epsFree = 1;
@@ -196,7 +199,7 @@ uint32_t fa_to_dfa(const FA& M, DFA& D, bool nolabels) {
         break;
       }
     if (!nolabels) {
-      table.subsetOf(table.discovered()[i], S);
+      table.subsetOf(i, S);
       // Members come highest first, so consing lists the labels in ascending state order.
       UList list;
       for (int32_t p : S)
@@ -282,6 +285,20 @@ uint32_t sa_subset_count(const SA& M) {
   FA F;
   fa_from_sa(M, F);
   return subset_count(F);
+}
+
+void fa_from_dfa(const DFA& D, FA& F) {
+  const uint32_t n = D.numStates(), k = D.numSymbols();
+  std::vector<Transition> transitions;
+  transitions.reserve(static_cast<size_t>(n) * k);
+  for (uint32_t p = 0; p < n; ++p)
+    for (uint32_t a = 0; a < k; ++a)
+      transitions.push_back({static_cast<int32_t>(p), static_cast<int32_t>(a),
+                             D.trans(static_cast<int32_t>(p), static_cast<int32_t>(a))});
+  IntSet initials(static_cast<int32_t>(n)), finals(static_cast<int32_t>(n));
+  if (n > 0) initials.insert(D.initial);
+  for (int32_t f : D.finst) finals.insert(f);
+  F.assign(n, k, transitions, initials, finals, 2, 2, 2, 2, UList());
 }
 
 }  // namespace symdyn

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <symdyn/budget.h>
 #include <symdyn/minimize.h>
 
 #include "prefault.h"
@@ -250,7 +251,8 @@ int32_t Refinement::run() {
   const int32_t E = 2 * static_cast<int64_t>(f) >= n_ ? 1 : 0;
   push_block(E);
   push_block(1 - E);
-  while (!stack_.empty()) {
+  for (uint32_t step = 0; !stack_.empty(); ++step) {
+    if ((step & 4095) == 0) check_cancel();
     const auto [B, a] = stack_.back();
     stack_.pop_back();
     --pending_[B];
@@ -270,6 +272,8 @@ uint32_t minimize(const DFA& D, DFA& out, bool nolabels) {
     return 1;
   }
 
+  // The refinement's arrays: predecessors, positions, blocks and the splitter stack.
+  MemoryCharge working(static_cast<uint64_t>(n) * (static_cast<uint64_t>(k) + 8) * 8);
   std::vector<int32_t> block(n);
   int32_t m;
   {

@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include <symdyn/budget.h>
 #include <symdyn/diagnostics.h>
 #include <symdyn/fsm.h>
 #include <symdyn/graph.h>
@@ -26,6 +27,7 @@ uint32_t product(const SA& A, SA B, SA& R) {
 
   size_t total = 0;
   for (uint32_t a = 0; a < k; ++a) total += (runA[a + 1] - runA[a]) * (runB[a + 1] - runB[a]);
+  memory_check(total * sizeof(Transition));
   std::vector<Transition> result;
   result.reserve(total);
   for (uint32_t a = 0; a < k; ++a)
@@ -52,6 +54,7 @@ uint32_t pair_automaton(const SA& M, SA& P) {
     const size_t cnt = run[a + 1] - run[a];
     total += cnt * (cnt + 1) / 2;
   }
+  memory_check(total * sizeof(Transition));
   std::vector<Transition> result;
   result.reserve(total);
   for (uint32_t a = 0; a < k; ++a)

@@ -1,10 +1,12 @@
 // Subset table and the subset automata built on it.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
+#include <symdyn/budget.h>
 #include <symdyn/check.h>
 #include <symdyn/diagnostics.h>
 #include <symdyn/subset.h>
@@ -17,15 +19,24 @@ namespace {
 
 // Subsets looked up together in one batch of explore: about this many keys, whatever k is.
 constexpr size_t kBatchKeys = 256;
+// Subsets are kept in blocks of about this many words; a block never moves.
+constexpr size_t kBlockWords = size_t{1} << 17;
+constexpr size_t kFirstIndexSlots = 1024;
+
+uint64_t reverse_bits(uint64_t x) {
+  x = (x >> 1 & 0x5555555555555555ull) | (x & 0x5555555555555555ull) << 1;
+  x = (x >> 2 & 0x3333333333333333ull) | (x & 0x3333333333333333ull) << 2;
+  x = (x >> 4 & 0x0F0F0F0F0F0F0F0Full) | (x & 0x0F0F0F0F0F0F0F0Full) << 4;
+  return __builtin_bswap64(x);
+}
 
 }  // namespace
 
 SubsetTable::SubsetTable(const SA& M)
     : n_(M.numStates()),
       k_(M.numSymbols()),
-      trie_(static_cast<int32_t>(M.numStates())),
-      key_(M.numStates(), 0),
-      words_((static_cast<size_t>(M.numStates()) + 63) / 64) {
+      words_((static_cast<size_t>(M.numStates()) + 63) / 64),
+      sets_per_block_(std::max<size_t>(1, kBlockWords / std::max<size_t>(1, words_))) {
   // An epsilon move would index a list before the table; the epsilon-free equivalent reads
   // the same words after every symbol move.
   if (M.isEpsFree()) {
@@ -46,18 +57,36 @@ SubsetTable::SubsetTable(const SA& M)
       for (size_t e = succ_start_[i]; e < succ_start_[i + 1]; ++e)
         succ_bits_[i] |= uint64_t{1} << succ_[e];
   }
+  charge();
 }
 
-void SubsetTable::mark_key(const uint64_t* set, int32_t value) {
+SubsetTable::~SubsetTable() = default;
+
+uint64_t SubsetTable::bytes() const {
+  uint64_t total = static_cast<uint64_t>(count_) * words_ * sizeof(uint64_t) +
+                   index_.capacity() * sizeof(IndexSlot) + targets_.capacity() * sizeof(int32_t) +
+                   discovered_.capacity() * sizeof(BitTrieNode*) +
+                   (succ_.capacity() + key_.capacity()) * sizeof(int32_t) +
+                   (succ_start_.capacity() + succ_bits_.capacity()) * sizeof(uint64_t);
+  if (trie_) total += trie_->node_count() * sizeof(BitTrieNode);
+  return total;
+}
+
+void SubsetTable::charge() {
+  charge_.set(bytes());
+}
+
+void SubsetTable::mark_key(const uint64_t* set, int32_t value) const {
   for (size_t w = 0; w < words_; ++w)
     for (uint64_t x = set[w]; x != 0; x &= x - 1) key_[w * 64 + __builtin_ctzll(x)] = value;
 }
 
 int SubsetTable::insert_set(const IntSet& S, BitTrieNode*& leaf) {
+  if (!trie_) build_trie();
   if (static_cast<uint32_t>(S.capacity()) == n_) {
     // Only the members' positions differ from the all-zero buffer.
     for (int32_t p : S) key_[p] = 1;
-    const int found = trie_.insert(key_, leaf);
+    const int found = trie_->insert(key_, leaf);
     for (int32_t p : S) key_[p] = 0;
     return found;
   }
@@ -66,7 +95,7 @@ int SubsetTable::insert_set(const IntSet& S, BitTrieNode*& leaf) {
   uvector key(n_, 0);
   for (uint32_t i = 0; i < n_; ++i)
     key[i] = static_cast<int32_t>(i) < cap && S.contains(static_cast<int32_t>(i)) ? 1 : 0;
-  return trie_.insert(key, leaf);
+  return trie_->insert(key, leaf);
 }
 
 void SubsetTable::set_of(const BitTrieNode* leaf, IntSet& out) {
@@ -75,17 +104,6 @@ void SubsetTable::set_of(const BitTrieNode* leaf, IntSet& out) {
        node = node->parent, --a)
     if (node->value != 0 && a >= 0 && !out.contains(a)) out.insert(a);
 }
-
-namespace {
-
-uint64_t reverse_bits(uint64_t x) {
-  x = (x >> 1 & 0x5555555555555555ull) | (x & 0x5555555555555555ull) << 1;
-  x = (x >> 2 & 0x3333333333333333ull) | (x & 0x3333333333333333ull) << 2;
-  x = (x >> 4 & 0x0F0F0F0F0F0F0F0Full) | (x & 0x0F0F0F0F0F0F0F0Full) << 4;
-  return __builtin_bswap64(x);
-}
-
-}  // namespace
 
 uint64_t SubsetTable::hash_of(const uint64_t* set) const {
   uint64_t h = 0x243F6A8885A308D3ull;
@@ -115,12 +133,13 @@ int32_t SubsetTable::find_set(const uint64_t* set, uint64_t hash) const {
 
 void SubsetTable::index_entry(int32_t entry, uint64_t hash) {
   if (10 * (indexed_ + 1) > 7 * index_.size()) {
-    // Kept at most 70 per cent full; growing re-files every entry from its set, so the index
-    // grows fourfold while that is cheap.
+    // Kept at most 70 per cent full; growing re-files every entry from its set. Doubling
+    // keeps the index at 8 to 23 bytes per subset.
+    const size_t grown = std::max(kFirstIndexSlots, 2 * index_.size());
+    charge_.set(bytes() + grown * sizeof(IndexSlot));
     std::vector<IndexSlot> old;
     old.swap(index_);
-    const size_t grown = old.size() < (size_t{1} << 20) ? 4 * old.size() : 2 * old.size();
-    resize_prefaulted(index_, std::max<size_t>(1024, grown), IndexSlot{0, 0});
+    resize_prefaulted(index_, grown, IndexSlot{0, 0});
     indexed_ = 0;
     for (const IndexSlot& slot : old)
       if (slot.entry_plus_one != 0)
@@ -134,55 +153,88 @@ void SubsetTable::index_entry(int32_t entry, uint64_t hash) {
   ++indexed_;
 }
 
-void SubsetTable::record_set(const uint64_t* set) {
-  sets_.insert(sets_.end(), set, set + words_);
-  const int32_t entry = static_cast<int32_t>(discovered_.size()) - 1;
-  // The index answers positions in discovered_, which are the subsets' numbers as long as
-  // every leaf's number is its position; keys entered by insert_set alone break that.
-  if (discovered_.back()->number != entry) numbers_follow_positions_ = false;
-  index_entry(entry, hash_of(set));
+void SubsetTable::append_set(const uint64_t* set, uint64_t hash) {
+  const size_t block = count_ / sets_per_block_;
+  if (block == arena_.size()) {
+    charge_.set(bytes() + sets_per_block_ * words_ * sizeof(uint64_t));
+    // Left uninitialised: the pages of a block become resident only as subsets fill it.
+    arena_.emplace_back(new uint64_t[std::max<size_t>(1, sets_per_block_ * words_)]);
+  }
+  uint64_t* to = arena_[block].get() + (count_ % sets_per_block_) * words_;
+  std::copy(set, set + words_, to);
+  index_entry(static_cast<int32_t>(count_), hash);
+  ++count_;
 }
 
 int32_t SubsetTable::addSubset(const IntSet& S) {
-  BitTrieNode* leaf = nullptr;
-  const int found = insert_set(S, leaf);
-  // With keys of length 0 the trie reports every key present; the one (empty) subset still
-  // has to be entered once.
-  if (found && static_cast<size_t>(leaf->number) < discovered_.size()) return leaf->number;
-  discovered_.push_back(leaf);
   // The set as the trie keeps it: the members below n.
   std::vector<uint64_t> set(words_, 0);
   for (int32_t p : S)
     if (p >= 0 && static_cast<uint32_t>(p) < n_) set[p >> 6] |= uint64_t{1} << (p & 63);
-  record_set(set.data());
-  return static_cast<int32_t>(discovered_.size()) - 1;
+  if (!trie_) {
+    const uint64_t hash = hash_of(set.data());
+    const int32_t found = find_set(set.data(), hash);
+    if (found >= 0) return found;
+    append_set(set.data(), hash);
+    charge();
+    return static_cast<int32_t>(count_) - 1;
+  }
+  BitTrieNode* leaf = nullptr;
+  const int found = insert_set(S, leaf);
+  // With keys of length 0 the trie reports every key present; the one (empty) subset still
+  // has to be entered once.
+  if (found && static_cast<size_t>(leaf->number) < count_) return leaf->number;
+  discovered_.push_back(leaf);
+  if (leaf->number != static_cast<int32_t>(count_)) numbers_follow_positions_ = false;
+  append_set(set.data(), hash_of(set.data()));
+  charge();
+  return static_cast<int32_t>(count_) - 1;
+}
+
+void SubsetTable::subsetOf(int32_t i, IntSet& out) const {
+  out.clear();
+  const uint64_t* set = set_at(static_cast<size_t>(i));
+  for (size_t w = words_; w-- > 0;) {
+    for (uint64_t x = set[w]; x != 0;) {
+      const int b = 63 - __builtin_clzll(x);
+      out.insert(static_cast<int32_t>(w * 64 + b));
+      x &= ~(uint64_t{1} << b);
+    }
+  }
 }
 
 void SubsetTable::subsetOf(const BitTrieNode* entry, IntSet& out) const {
-  out.clear();
-  // A discovered subset is read from its flat copy, highest member first as from the trie.
+  // A discovered subset is read from its packed copy, highest member first as from the trie.
   if (entry != nullptr && static_cast<uint32_t>(out.capacity()) == n_ && entry->number >= 0) {
     const size_t i = static_cast<size_t>(entry->number);
     if (i < discovered_.size() && discovered_[i] == entry) {
-      const uint64_t* set = set_at(i);
-      for (size_t w = words_; w-- > 0;) {
-        for (uint64_t x = set[w]; x != 0;) {
-          const int b = 63 - __builtin_clzll(x);
-          out.insert(static_cast<int32_t>(w * 64 + b));
-          x &= ~(uint64_t{1} << b);
-        }
-      }
+      subsetOf(static_cast<int32_t>(i), out);
       return;
     }
   }
+  out.clear();
   set_of(entry, out);
 }
 
-// The images of discovered subsets first .. first+count-1 under every symbol are formed as bit
-// sets, then looked up in the order of explore.
-void SubsetTable::explore_batch(size_t first, size_t count, bool deferred) {
-  const size_t keys = count * k_;
-  std::vector<uint64_t> images(keys * words_, 0);
+const std::vector<BitTrieNode*>& SubsetTable::discovered() const {
+  if (!trie_) build_trie();
+  return discovered_;
+}
+
+void SubsetTable::build_trie() const {
+  trie_ = std::make_unique<BitTrie>(static_cast<int32_t>(n_));
+  key_.assign(n_, 0);
+  discovered_.assign(count_, nullptr);
+  // Keys of length 0: the root is the leaf of the one (empty) subset.
+  if (n_ == 0) {
+    if (count_ > 0) discovered_[0] = trie_->root;
+    return;
+  }
+  enter_subsets(0);
+}
+
+void SubsetTable::batch_images(size_t first, size_t count, std::vector<uint64_t>& images) const {
+  images.assign(count * k_ * words_, 0);
   if (words_ == 1) {
     // Up to 64 states: an image is the union of one successor word per member.
     for (size_t c = 0; c < count; ++c) {
@@ -194,29 +246,38 @@ void SubsetTable::explore_batch(size_t first, size_t count, bool deferred) {
         images[c * k_ + a] = T;
       }
     }
-  } else {
-    for (size_t c = 0; c < count; ++c) {
-      const uint64_t* S = set_at(first + c);
-      for (uint32_t a = 0; a < k_; ++a) {
-        uint64_t* T = images.data() + (c * k_ + a) * words_;
-        const size_t row = static_cast<size_t>(a) * n_;
-        for (size_t w = 0; w < words_; ++w) {
-          for (uint64_t x = S[w]; x != 0; x &= x - 1) {
-            const size_t p = w * 64 + static_cast<size_t>(__builtin_ctzll(x));
-            for (size_t e = succ_start_[row + p]; e < succ_start_[row + p + 1]; ++e)
-              T[succ_[e] >> 6] |= uint64_t{1} << (succ_[e] & 63);
-          }
+    return;
+  }
+  for (size_t c = 0; c < count; ++c) {
+    const uint64_t* S = set_at(first + c);
+    for (uint32_t a = 0; a < k_; ++a) {
+      uint64_t* T = images.data() + (c * k_ + a) * words_;
+      const size_t row = static_cast<size_t>(a) * n_;
+      for (size_t w = 0; w < words_; ++w) {
+        for (uint64_t x = S[w]; x != 0; x &= x - 1) {
+          const size_t p = w * 64 + static_cast<size_t>(__builtin_ctzll(x));
+          for (size_t e = succ_start_[row + p]; e < succ_start_[row + p + 1]; ++e)
+            T[succ_[e] >> 6] |= uint64_t{1} << (succ_[e] & 63);
         }
       }
     }
   }
+}
 
+// The images of discovered subsets first .. first+count-1 under every symbol are formed as bit
+// sets, then looked up in the order of explore.
+void SubsetTable::explore_batch(size_t first, size_t count) {
+  const size_t keys = count * k_;
+  std::vector<uint64_t> images;
+  batch_images(first, count, images);
   std::vector<uint64_t> hashes(keys);
   for (size_t q = 0; q < keys; ++q) {
     hashes[q] = hash_of(images.data() + q * words_);
     if (!index_.empty()) __builtin_prefetch(&index_[hashes[q] & (index_.size() - 1)]);
   }
-  if (deferred) {
+  // Without the trie, or while the trie holds exactly the subsets numbered by position, an
+  // image the index lacks is new; the trie's part (if any) waits for the end of the walk.
+  if (!trie_ || defer_trie_) {
     number_images(images, hashes);
     return;
   }
@@ -230,14 +291,15 @@ void SubsetTable::explore_batch(size_t first, size_t count, bool deferred) {
     } else {
       mark_key(T, 1);
       BitTrieNode* leaf = nullptr;
-      const int found = trie_.insert(key_, leaf);
+      const int found = trie_->insert(key_, leaf);
       mark_key(T, 0);
       if (found) {
         t = leaf->number;
       } else {
+        if (leaf->number != static_cast<int32_t>(count_)) numbers_follow_positions_ = false;
         discovered_.push_back(leaf);
-        record_set(T);
-        t = static_cast<int32_t>(discovered_.size()) - 1;
+        append_set(T, hashes[q]);
+        t = static_cast<int32_t>(count_) - 1;
       }
     }
     targets_.push_back(t);
@@ -245,33 +307,27 @@ void SubsetTable::explore_batch(size_t first, size_t count, bool deferred) {
 }
 
 // The images are numbered in order, each new one entered into the index at once so that the
-// images after it find it. Their leaves follow when the walk is over (enter_subsets).
+// images after it find it.
 void SubsetTable::number_images(const std::vector<uint64_t>& images,
                                 const std::vector<uint64_t>& hashes) {
-  reserve_prefaulted(targets_, hashes.size());
-  reserve_prefaulted(discovered_, hashes.size());
-  reserve_prefaulted(sets_, hashes.size() * words_);
   for (size_t q = 0; q < hashes.size(); ++q) {
     const uint64_t* T = images.data() + q * words_;
     int32_t t = find_set(T, hashes[q]);
     if (t < 0) {
-      t = static_cast<int32_t>(discovered_.size());
-      discovered_.push_back(nullptr);
-      sets_.insert(sets_.end(), T, T + words_);
-      index_entry(t, hashes[q]);
+      t = static_cast<int32_t>(count_);
+      append_set(T, hashes[q]);
     }
     targets_.push_back(t);
   }
 }
-
 // Enters the subsets discovered from position `first` on into the trie and gives them their
 // leaves. The trie comes out as if they had been inserted one by one in discovery order: the
 // same nodes, and each leaf numbered by its subset's position. They are inserted in the
 // order of their keys instead, so that each insertion starts from the path of the one
 // before, as far as the two keys agree, instead of descending from the root through nodes
 // anywhere in memory.
-void SubsetTable::enter_subsets(size_t first) {
-  const size_t count = discovered_.size() - first;
+void SubsetTable::enter_subsets(size_t first) const {
+  const size_t count = count_ - first;
   if (count == 0) return;
   // Key order: by the first position where two keys differ, the one without it first. On
   // one word that is the numeric order of the bit-reversed words, in which positions 0 ..
@@ -304,8 +360,9 @@ void SubsetTable::enter_subsets(size_t first) {
     });
   }
 
+  discovered_.resize(count_, nullptr);
   // path[d]: the node at depth d on the path of the key inserted last.
-  std::vector<BitTrieNode*> path(static_cast<size_t>(n_) + 1, trie_.root);
+  std::vector<BitTrieNode*> path(static_cast<size_t>(n_) + 1, trie_->root);
   const uint64_t* previous = nullptr;
   for (const auto& [unused, i] : order) {
     const size_t entry = first + i;
@@ -319,8 +376,8 @@ void SubsetTable::enter_subsets(size_t first) {
     }
     mark_key(T, 1);
     BitTrieNode* leaf = nullptr;
-    const int found = shared < n_ ? trie_.insert_from(path[shared], static_cast<int32_t>(shared),
-                                                      key_.data(), leaf)
+    const int found = shared < n_ ? trie_->insert_from(path[shared], static_cast<int32_t>(shared),
+                                                       key_.data(), leaf)
                                   : 1;
     mark_key(T, 0);
     // clang-format off
@@ -335,23 +392,43 @@ void SubsetTable::enter_subsets(size_t first) {
 }
 
 int32_t SubsetTable::explore() {
-  if (k_ == 0) return static_cast<int32_t>(discovered_.size());
+  return explore_within(SIZE_MAX);
+}
+
+int32_t SubsetTable::explore_within(size_t limit) {
+  if (k_ == 0) return count_ > limit ? -1 : static_cast<int32_t>(count_);
   const size_t batch = std::max<size_t>(1, kBatchKeys / k_);
   // When the trie holds exactly the discovered subsets, numbered by position (always, unless
   // insert_set entered keys of its own), an image the index lacks is new, and the trie is
   // not needed until the walk is over.
-  const bool deferred =
-      numbers_follow_positions_ && static_cast<size_t>(trie_.count) == discovered_.size();
-  const size_t first_new = discovered_.size();
+  defer_trie_ =
+      trie_ && n_ > 0 && numbers_follow_positions_ && static_cast<size_t>(trie_->count) == count_;
+  const size_t first_new = count_;
   // Resumes after the subsets explored by an earlier call. Subsets found during the walk are
-  // explored in their turn: discovered_ is the breadth-first queue.
-  for (size_t i = targets_.size() / k_; i < discovered_.size();) {
-    const size_t count = std::min(batch, discovered_.size() - i);
-    explore_batch(i, count, deferred);
+  // explored in their turn: the subsets in discovery order are the breadth-first queue.
+  for (size_t i = targets_.size() / k_; i < count_;) {
+    check_cancel();
+    const size_t count = std::min(batch, count_ - i);
+    // Grown by a quarter at a time rather than doubled: the targets are a large part of a
+    // table whose subsets are short.
+    const size_t needed = targets_.size() + count * k_;
+    if (needed > targets_.capacity()) {
+      const size_t grown = std::max(needed, targets_.capacity() + targets_.capacity() / 4);
+      charge_.set(bytes() + grown * sizeof(int32_t));
+      targets_.reserve(grown);
+    }
+    explore_batch(i, count);
     i += count;
+    charge();
+    if (count_ > limit) break;
   }
-  if (deferred) enter_subsets(first_new);
-  return static_cast<int32_t>(discovered_.size());
+  if (defer_trie_) {
+    enter_subsets(first_new);
+    defer_trie_ = false;
+    charge();
+  }
+  if (count_ > limit && targets_.size() < count_ * k_) return -1;
+  return static_cast<int32_t>(count_);
 }
 
 namespace {
@@ -413,7 +490,7 @@ uint32_t subset_automaton(const SA& M, SA& R, const UList& starts, bool nolabels
     std::vector<UList> subsetLabels;
     subsetLabels.reserve(m);
     for (int32_t i = 0; i < m; ++i) {
-      table.subsetOf(table.discovered()[i], S);
+      table.subsetOf(i, S);
       subsetLabels.push_back(member_labels(S, stateLabels));
     }
     labels = list_of(subsetLabels);
@@ -445,7 +522,7 @@ uint32_t max_subset_automaton(const SA& M, SA& R, bool nolabels) {
 
   uvector size(m);
   for (int32_t i = 0; i < m; ++i) {
-    table.subsetOf(table.discovered()[i], S);
+    table.subsetOf(i, S);
     size[i] = S.size();
   }
   const int32_t mx = *std::max_element(size.begin(), size.end());
@@ -462,7 +539,7 @@ uint32_t max_subset_automaton(const SA& M, SA& R, bool nolabels) {
     subsetLabels.reserve(c);
     for (int32_t i = 0; i < m; ++i) {
       if (size[i] != mx) continue;
-      table.subsetOf(table.discovered()[i], S);
+      table.subsetOf(i, S);
       subsetLabels.push_back(member_labels(S, numbers));
     }
     labels = list_of(subsetLabels);

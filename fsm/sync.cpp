@@ -2,6 +2,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include <symdyn/budget.h>
 #include <symdyn/check.h>
 #include <symdyn/fsm.h>
 #include <symdyn/sync.h>
@@ -38,6 +39,7 @@ uint32_t sync_pair_automaton(const SA& M, SA& P) {
     total += cnt * (cnt + 1) / 2 + cnt * missing[a].size();
   }
 
+  memory_check(total * sizeof(Transition));
   std::vector<Transition> result;
   result.reserve(total);
   for (uint32_t a = 0; a < k; ++a) {
@@ -87,15 +89,21 @@ size_t synchronize_fischer(const SA& M, std::string& word) {
   // Letters are the characters 'a' + s, which a signed char holds for s <= 30 only.
   if (n > 0 && k > 31) return SYNC_FAILED;
 
-  // image() looks transitions up by binary search; work on a sorted copy when needed.
+  // image() looks transitions up by binary search; work on a sorted copy when needed. A
+  // repeated transition changes neither an image nor the set of pair moves (hence no merging
+  // word), but it squares the pair automaton's size: the copy keeps one of each.
   const bool sorted = std::is_sorted(M.transitions.begin(), M.transitions.end());
+  const bool distinct = sorted && std::adjacent_find(M.transitions.begin(), M.transitions.end()) ==
+                                      M.transitions.end();
   SA sortedCopy;
-  if (!sorted) {
+  if (!distinct) {
     sortedCopy.set(M._n, M._k, 2, 2, 2, 2, UList());
     sortedCopy.transitions = M.transitions;
     sortedCopy.sort(false);
+    auto& ts = sortedCopy.transitions;
+    ts.erase(std::unique(ts.begin(), ts.end()), ts.end());
   }
-  const SA& machine = sorted ? M : sortedCopy;
+  const SA& machine = distinct ? M : sortedCopy;
 
   ilist S;
   if (n > 0) {
@@ -110,7 +118,13 @@ size_t synchronize_fischer(const SA& M, std::string& word) {
       queue.push_back(pair_index(u, u, n));
     }
     ilist pred;
-    while (!queue.empty()) {
+    MemoryCharge charge;
+    uint64_t letters = 0;
+    for (size_t step = 0; !queue.empty(); ++step) {
+      if ((step & 1023) == 0) {
+        check_cancel();
+        charge.set(merging.size() * 64 + letters);
+      }
       const int32_t x = queue.front();
       queue.pop_front();
       for (uint32_t a = 0; a < k; ++a) {
@@ -118,6 +132,7 @@ size_t synchronize_fischer(const SA& M, std::string& word) {
         for (int32_t s : pred) {
           if (merging.count(s)) continue;
           std::string w = static_cast<char>('a' + a) + merging.find(x)->second;
+          letters += w.size();
           merging.emplace(s, std::move(w));
           queue.push_back(s);
         }

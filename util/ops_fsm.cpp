@@ -10,9 +10,11 @@
 #include <symdyn/fischer.h>
 #include <symdyn/fsm.h>
 #include <symdyn/graph.h>
+#include <symdyn/inclusion.h>
 #include <symdyn/listops.h>
 #include <symdyn/minimize.h>
 #include <symdyn/ops.h>
+#include <symdyn/ops_fsm.h>
 #include <symdyn/pair.h>
 #include <symdyn/subset.h>
 #include <symdyn/sync.h>
@@ -317,6 +319,91 @@ UList tableDFA(UList dfa) {
   UList entries = uvector_to_list(D.trmat, 0);
   return cons(UList(static_cast<int32_t>(D._n)),
               cons(UList(static_cast<int32_t>(D._k)), std::move(entries)));
+}
+
+namespace {
+
+// The language of an SA (every state initial and final), FA or DFA value as an FA; false for
+// another class.
+bool language_of(const UList& machine, FA& out) {
+  switch (machine.atom_type()) {
+    case SAA:
+      fa_from_sa(sa_value(machine), out);
+      return true;
+    case FAA:
+      out = fa_value(machine);
+      return true;
+    case DFAA:
+      fa_from_dfa(dfa_value(machine), out);
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string letters(const std::vector<int32_t>& word) {
+  std::string text;
+  for (int32_t s : word) text += static_cast<char>('a' + s);
+  return text;
+}
+
+UList answer_value(const LanguageAnswer& answer) {
+  return make_list(UList(answer.holds ? 1 : 0), UList(letters(answer.word)));
+}
+
+// Both languages as FAs over the same alphabet of at most 31 letters.
+bool comparable(const UList& a, const UList& b, FA& A, FA& B) {
+  return language_of(a, A) && language_of(b, B) && A.numSymbols() == B.numSymbols() &&
+         A.numSymbols() <= 31;
+}
+
+}  // namespace
+
+UList minimizeMethodFSM(UList machine, UList method) {
+  if (method.atom_type() != STRING) return UList();
+  const std::string name = method.svalue();
+  FA M;
+  if ((name != "hopcroft" && name != "brzozowski" && name != "auto") || !language_of(machine, M))
+    return UList();
+  if (name == "hopcroft") return minimizeFSM(std::move(machine), UList(1));
+  UList result(new DFAAtom());
+  if (name == "brzozowski") {
+    minimize_brzozowski(M, dfa_value(result));
+  } else {
+    minimize_auto(M, dfa_value(result));
+  }
+  return result;
+}
+
+UList includesFSM(UList a, UList b, UList shortest) {
+  const bool exact = optional_int(shortest, 0) != 0;
+  FA A, B;
+  if (!comparable(a, b, A, B)) return UList();
+  return answer_value(fa_included(A, B, exact));
+}
+
+UList equivalentFSM(UList a, UList b, UList shortest) {
+  const bool exact = optional_int(shortest, 0) != 0;
+  if (a.atom_type() == DFAA && b.atom_type() == DFAA) {
+    const DFA& A = dfa_value(a);
+    const DFA& B = dfa_value(b);
+    if (A.numSymbols() != B.numSymbols() || A.numSymbols() > 31) return UList();
+    return answer_value(dfa_equivalent(A, B, exact));
+  }
+  FA A, B;
+  if (!comparable(a, b, A, B)) return UList();
+  return answer_value(fa_equivalent(A, B, exact));
+}
+
+UList synchronizeExactSA(UList sa, UList shortest) {
+  const bool exact = optional_int(shortest, 0) != 0;
+  const SA& held = sa_value(sa);
+  SA scratch;
+  const SA& M = in_natural_order(held, scratch);
+  std::string word;
+  const size_t state = exact ? synchronize_shortest(M, word) : synchronize_exact(M, word);
+  if (state == SYNC_FAILED) return UList();
+  return make_list(UList(word), UList(static_cast<int32_t>(state + 1)));
 }
 
 }  // namespace symdyn

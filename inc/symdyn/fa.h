@@ -83,6 +83,10 @@ uint32_t subset_count_trie(const FA& M);
 /// The bit-mask method of `subset_count`; M has at most 16 states.
 uint32_t subset_count_masks(const FA& M);
 
+/// F becomes the FA of D: the same transitions (state-major), D's initial state (none when D
+/// has no states) and D's final states; flags unknown, no labels.
+void fa_from_dfa(const DFA& D, FA& F);
+
 /// `fa_to_dfa` of `fa_from_sa`(M).
 uint32_t sa_to_dfa(const SA& M, DFA& D, bool nolabels = false);
 /// `subset_count` of `fa_from_sa`(M).

@@ -4,20 +4,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "bittrie.h"
+#include "budget.h"
 #include "fsm.h"
 #include "intset.h"
 #include "uvector.h"
 
 namespace symdyn {
 
-/// Numbers the subsets of the states of one machine as they are discovered. Each subset is a
-/// key of n bits in a trie (bit i set when state i is a member); `discovered` holds the
-/// leaves in discovery order, so a subset's number is both its trie entry number and its
-/// position there. After `explore`, `targets` holds for subset i and symbol a the number of
-/// the subset reached, at position i*k + a.
+/// Numbers the subsets of the states of one machine as they are discovered. Each subset is
+/// kept packed, one bit per state, with a hash index that finds a subset again; a subset's
+/// number is its position in discovery order. After `explore`, `targets` holds for subset i
+/// and symbol a the number of the subset reached, at position i*k + a.
+///
+/// The trie of the subsets (bit i of a key set when state i is a member) is built only when
+/// its own interface is used (`insert_set`, `discovered`); it then numbers every subset as
+/// the table does, and from then on the two are kept together.
 class SubsetTable {
  public:
   /// Table for M. M should be epsilon-free; if it is not, its epsilon-free equivalent
@@ -25,9 +30,10 @@ class SubsetTable {
   explicit SubsetTable(const SA& M);
   SubsetTable(const SubsetTable&) = delete;
   SubsetTable& operator=(const SubsetTable&) = delete;
+  ~SubsetTable();
 
   /// Looks up the subset S (capacity n) in the trie, adding it when absent; `leaf` receives
-  /// its leaf. Returns 1 when it was present, 0 when it was added.
+  /// its leaf. Returns 1 when it was present, 0 when it was added. Builds the trie.
   int insert_set(const IntSet& S, BitTrieNode*& leaf);
   /// Adds to `out` every position whose key value on the path from `leaf` up to the root is
   /// non-zero, highest position first (position capacity()-1 at the leaf). `out` is not
@@ -39,70 +45,92 @@ class SubsetTable {
   /// Clears `out` (capacity n) and fills it with the members of a discovered subset, in
   /// descending order.
   void subsetOf(const BitTrieNode* entry, IntSet& out) const;
+  /// Clears `out` (capacity n) and fills it with the members of discovered subset i, in
+  /// descending order. Needs no trie.
+  void subsetOf(int32_t i, IntSet& out) const;
   /// Closes the discovered subsets under every symbol, breadth first; returns their number.
+  /// Charges its storage to the memory budget and polls for cancellation.
   int32_t explore();
-  /// The members of discovered subset i (0 <= i < discovered().size()) as a bit set of
+  /// `explore`, but stops once more than `limit` subsets are known while some are still
+  /// unexplored, and then returns -1; a later call resumes where this one stopped. A probe
+  /// of the cost of the construction.
+  int32_t explore_within(size_t limit);
+  /// The members of discovered subset i (0 <= i < size()) as a bit set of
   /// (numStates() + 63) / 64 words: bit p % 64 of word p / 64 is set when state p is a member.
   const uint64_t* subset_bits(int32_t i) const { return set_at(static_cast<size_t>(i)); }
+  /// Number of discovered subsets.
+  int32_t size() const { return static_cast<int32_t>(count_); }
 
   uint32_t numStates() const { return n_; }
   uint32_t numSymbols() const { return k_; }
-  /// The leaves of the discovered subsets in discovery order.
-  const std::vector<BitTrieNode*>& discovered() const { return discovered_; }
+  /// The trie leaves of the discovered subsets in discovery order. Builds the trie.
+  const std::vector<BitTrieNode*>& discovered() const;
   /// Successor numbers, i*k + a for subset i and symbol a.
   const uvector& targets() const { return targets_; }
   /// Subset number reached from subset i by symbol a (after `explore`).
   int32_t target(int32_t i, int32_t a) const { return targets_[static_cast<size_t>(i) * k_ + a]; }
+  /// Bytes held by the table now (sets, index, targets; the trie's nodes when built).
+  uint64_t bytes() const;
 
  private:
   // Looks up the subsets of a batch of explored subsets under every symbol; see explore.
-  void explore_batch(size_t first, size_t count, bool deferred);
-  // Numbers a batch's images (bit sets, with their hashes) by the index alone, when the
-  // trie's part waits for the end of the walk.
+  void explore_batch(size_t first, size_t count);
+  // Forms the images of a batch under every symbol as bit sets.
+  void batch_images(size_t first, size_t count, std::vector<uint64_t>& images) const;
+  // Numbers a batch's images (bit sets, with their hashes) by the index alone.
   void number_images(const std::vector<uint64_t>& images, const std::vector<uint64_t>& hashes);
+  // Builds the trie from the discovered subsets (see discovered()).
+  void build_trie() const;
   // Enters the subsets discovered from position `first` on into the trie.
-  void enter_subsets(size_t first);
-  // Appends the bit set `set` to discovered_'s sets and to the index, as the last entry.
-  void record_set(const uint64_t* set);
-  const uint64_t* set_at(size_t i) const { return sets_.data() + i * words_; }
+  void enter_subsets(size_t first) const;
+  // Appends the bit set `set` as the next subset, to the arena and to the index.
+  void append_set(const uint64_t* set, uint64_t hash);
+  const uint64_t* set_at(size_t i) const {
+    return arena_[i / sets_per_block_].get() + (i % sets_per_block_) * words_;
+  }
   uint64_t hash_of(const uint64_t* set) const;
   // Sets the positions of the members of `set` in key_ to `value` (key_ is all zero between
   // look-ups).
-  void mark_key(const uint64_t* set, int32_t value);
-  // The entry of discovered_ whose set equals `set`, or -1.
+  void mark_key(const uint64_t* set, int32_t value) const;
+  // The number of the subset whose set equals `set`, or -1.
   int32_t find_set(const uint64_t* set, uint64_t hash) const;
   void index_entry(int32_t entry, uint64_t hash);
+  void charge();
 
   uint32_t n_;
   uint32_t k_;
-  BitTrie trie_;
-  std::vector<BitTrieNode*> discovered_;
+  size_t words_;
+  size_t count_ = 0;
   std::vector<ilist> successorLists_;
   uvector targets_;
-  uvector key_;  // reused key buffer of n positions
 
-  // The same subsets kept flat, so that exploring a subset reads its members without walking
-  // the trie: one bit set of words_ words per entry of discovered_, in the same order.
-  size_t words_;
-  std::vector<uint64_t> sets_;
-  // An index over sets_ that finds a subset already discovered with one probe instead of a
-  // descent of n levels: open addressing, per slot the entry's hash tag and number + 1 (0 for
-  // an empty slot). The trie stays the table of record; the index only answers sooner.
+  // The subsets, words_ words each, in blocks of sets_per_block_ that never move.
+  size_t sets_per_block_;
+  std::vector<std::unique_ptr<uint64_t[]>> arena_;
+  // Open addressing over the subsets: per slot the hash tag and number + 1 (0: empty).
   struct IndexSlot {
     uint32_t tag;
     int32_t entry_plus_one;
   };
   std::vector<IndexSlot> index_;
   size_t indexed_ = 0;
-  // Whether every discovered subset's trie number is its position in discovered_; keys that
-  // insert_set entered on their own shift the numbers.
+
+  // The trie and the leaves, built on demand. Keys that insert_set entered on their own are
+  // in the trie but not among the subsets; they shift the trie's numbers past the positions.
+  mutable std::unique_ptr<BitTrie> trie_;
+  mutable std::vector<BitTrieNode*> discovered_;
+  mutable uvector key_;  // reused key buffer of n positions
   bool numbers_follow_positions_ = true;
+  // During explore: the trie waits for the end of the walk (see explore).
+  bool defer_trie_ = false;
+
   // successorLists_ as flat arrays: the targets of p under a are
   // succ_[succ_start_[a*n+p] .. succ_start_[a*n+p+1]).
   std::vector<size_t> succ_start_;
   std::vector<int32_t> succ_;
   // With up to 64 states: the targets of p under a as one word, at a*n+p.
   std::vector<uint64_t> succ_bits_;
+  MemoryCharge charge_;
 };
 
 /// The deterministic complete automaton of the subsets reachable from the start subsets.

@@ -34,6 +34,7 @@
 #include "fa.h"
 #include "fischer.h"
 #include "fsm.h"
+#include "inclusion.h"
 #include "minimize.h"
 #include "pair.h"
 #include "subset.h"
@@ -46,5 +47,6 @@
 // Library values, value files, printed forms and the operations on values.
 #include "ioatom.h"
 #include "ops.h"
+#include "ops_fsm.h"
 #include "printforms.h"
 #include "values.h"

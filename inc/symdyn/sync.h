@@ -29,3 +29,27 @@ size_t synchronize_fischer(const SA& M, std::string& word);
 inline constexpr size_t SYNC_FAILED = static_cast<size_t>(-1);
 
 }  // namespace symdyn
+
+namespace symdyn {
+
+/// Decides whether some word takes the set of all states of `M` to exactly one state (a
+/// state without a transition on a letter drops out; an epsilon-free `M` with at most 31
+/// symbols). For a complete deterministic `M` (repeated transitions allowed) every pair of
+/// states must merge, which the pair automaton decides in quadratic time; the word is then
+/// the one synchronize_fischer finds. Otherwise the answer comes from a breadth-first search
+/// over the sets of states, so the word is a shortest one. Returns the remaining state
+/// with the word, or SYNC_FAILED with an empty word. The subset search charges the memory
+/// budget (MemoryBudgetError when the sets do not fit) and polls for cancellation.
+size_t synchronize_exact(const SA& M, std::string& word);
+
+/// A shortest word that takes the set of all states of `M` to exactly one state, by a
+/// breadth-first search over the sets of states (images formed a machine word at a time);
+/// among words of the same length the first in letter order. Conditions and failures as
+/// synchronize_exact.
+size_t synchronize_shortest(const SA& M, std::string& word);
+
+/// Whether every state of `M` has exactly one target per symbol, repeated transitions
+/// counted once (the condition under which greedy merging of pairs decides synchronization).
+bool is_complete_deterministic(const SA& M);
+
+}  // namespace symdyn

@@ -8,4 +8,5 @@ PYBIND11_MODULE(_symdyn, m) {
   register_ops(m);
   register_listops(m);
   register_io(m);
+  register_ops_fsm_more(m);
 }

@@ -113,6 +113,102 @@ TEST(Sync, WordAndStateOrNotSynchronizing) {
   }
 }
 
+TEST(Sync, ExactAndShortestDecide) {
+  struct Case {
+    std::string file;
+    std::string option;
+    std::string out;
+    int status;
+  };
+  // 1 -a-> {1, 2}, 2 -b-> 2: partial and nondeterministic.
+  const std::string partial = "SA\n2 2\n1 1 1\n1 1 2\n2 2 2\n";
+  const std::vector<Case> cases = {
+      {kCerny4, "--exact", "baaabaaab,2\n", 0},  // complete: the greedy word
+      {kCerny4, "--shortest", "baaabaaab,2\n", 0},
+      {partial, "--exact", "b,2\n", 0},
+      {partial, "--shortest", "b,2\n", 0},
+      {"DFA\n1 1\n1 0\n\n1\n", "--shortest", ",1\n", 0},
+      {"DFA\n2 1\n1 0\n\n2 1\n", "--exact", "not synchronizing\n", 3},
+      {"SA\n2 1\n1 1 2\n", "--shortest", "a,2\n", 0},  // state 2 drops out
+      {"SA\n2 1\n1 1 1\n2 1 2\n", "--shortest", "not synchronizing\n", 3},
+  };
+  for (const Case& c : cases) {
+    const Result r = symdyn({"sync", c.option, file_with("sync.txt", c.file)});
+    EXPECT_EQ(r.status, c.status) << c.file << r.err;
+    EXPECT_EQ(r.out, c.out) << c.file << c.option;
+  }
+}
+
+TEST(Minimize, MethodsNumberCanonicallyOrAsRefinementDoes) {
+  const std::string file = file_with("ends_in_ab.txt", kEndsInAb);
+  const std::string canonical = "DFA\n   3   2\n   1   1\n   3\n   2   2   2\n   1   3   1\n";
+  EXPECT_EQ(symdyn({"minimize", file}).out,
+            "DFA\n   3   2\n   3   1\n   2\n   1   1   1\n   2   3   3\n");
+  EXPECT_EQ(symdyn({"minimize", "--method", "hopcroft", file}).out, symdyn({"minimize", file}).out);
+  EXPECT_EQ(symdyn({"minimize", "--method", "brzozowski", file}).out, canonical);
+  EXPECT_EQ(symdyn({"minimize", "--method=auto", file}).out, canonical);
+  const Result bad = symdyn({"minimize", "--method", "fast", file});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+}
+
+TEST(Languages, IncludesAndEquivalentAnswerByStatusAndWord) {
+  const std::string ab = file_with("lang_ab.txt", kEndsInAb);
+  const std::string all = file_with("lang_all.txt", "SA\n1 2\n1 1 1\n1 2 1\n");
+  const std::string alternating = file_with("lang_alt.txt", "SA\n2 2\n1 1 2\n2 2 1\n");
+  const std::string min = file_with("lang_min.txt", symdyn({"minimize", ab}).out);
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{"includes", ab, all}, "", 0},
+      {{"includes", all, ab}, "0\n", 3},  // the empty word
+      {{"includes", all, alternating, "--shortest"}, "aa\n", 3},
+      {{"includes", alternating, all}, "", 0},
+      {{"equivalent", ab, min}, "", 0},
+      {{"equivalent", min, ab, "--shortest"}, "", 0},
+      {{"equivalent", alternating, ab, "--shortest"}, "0\n", 3},
+      {{"equivalent", min, file_with("lang_min2.txt", symdyn({"minimize", alternating}).out)},
+       "0\n",
+       3},
+  };
+  for (const Case& c : cases) {
+    const Result r = symdyn(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1] << r.err;
+    EXPECT_EQ(r.out, c.out) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(r.err, "");
+  }
+  const Result mismatch = symdyn({"includes", ab, file_with("lang_one.txt", "SA\n1 1\n1 1 1\n")});
+  EXPECT_EQ(mismatch.status, 1);
+  EXPECT_EQ(mismatch.err.rfind("error: ", 0), 0u) << mismatch.err;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"includes", ab},
+                                               {"equivalent", ab, ab, ab},
+                                               {"includes", "-", "-"}}) {
+    EXPECT_EQ(symdyn(args).status, 2) << args.size();
+  }
+}
+
+TEST(MemoryBudget, ExponentialConstructionsEndWithOneErrorLine) {
+  // "The 30th letter from the end is b" has 2^30 subsets.
+  std::string file = "FA\n31 2\n1 1\n1\n31\n1 1 1\n1 2 1\n1 2 2\n";
+  for (int i = 2; i <= 30; ++i)
+    for (int a = 1; a <= 2; ++a)
+      file += std::to_string(i) + " " + std::to_string(a) + " " + std::to_string(i + 1) + "\n";
+  const std::string path = file_with("last30.txt", file);
+  setenv("SYMDYN_MAX_MEMORY", "16M", 1);
+  const Result det = symdyn({"determinize", path});
+  const Result shortest = symdyn({"sync", "--shortest", path});
+  unsetenv("SYMDYN_MAX_MEMORY");
+  for (const Result& r : {det, shortest}) {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("error: needs more than ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+  }
+}
+
 TEST(ValueFiles, UnreadableOrWrongInputIsAnErrorWithStatus1) {
   const std::string missing = ::testing::TempDir() + "symdyn_cli_no_such_file.txt";
   struct Case {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <symdyn/dfa.h>
+#include <symdyn/fa.h>
 #include <symdyn/subset.h>
 
 namespace symdyn {
@@ -285,6 +287,116 @@ TEST(SubsetTable, LongKeysNeedNoRecursion) {
   table.subsetOf(table.discovered()[0], S);
   EXPECT_EQ(S.members(), (uvector{n - 1}));
   EXPECT_EQ(table.targets(), (uvector{1, 1}));
+}
+
+// The determinization as it was built on the trie: subsets numbered by a BitTrie in
+// breadth-first order, images from the transitions of the epsilon-free equivalent.
+DFA trie_determinization(const FA& input) {
+  FA M;
+  remove_epsilon(input, M);
+  const int32_t n = static_cast<int32_t>(M.numStates());
+  const int32_t k = static_cast<int32_t>(M.numSymbols());
+  BitTrie trie(n);
+  std::vector<uvector> discovered;
+  uvector targets;
+  auto enter = [&](const uvector& key) {
+    BitTrieNode* leaf = nullptr;
+    if (trie.insert(key, leaf) == 0) discovered.push_back(key);
+    return leaf->number;
+  };
+  uvector start(n, 0);
+  for (int32_t s : M.initials) start[s] = 1;
+  enter(start);
+  for (size_t i = 0; i < discovered.size(); ++i)
+    for (int32_t a = 0; a < k; ++a) {
+      uvector image(n, 0);
+      for (const Transition& t : M.transitions)
+        if (t.symbol == a && discovered[i][t.source]) image[t.target] = 1;
+      targets.push_back(enter(image));
+    }
+  const int32_t m = static_cast<int32_t>(discovered.size());
+  DFA D(m, k);
+  D.initial = 0;
+  std::vector<UList> labels;
+  for (int32_t i = 0; i < m; ++i) {
+    UList members;
+    for (int32_t p = n - 1; p >= 0; --p)
+      if (discovered[i][p]) members = cons(UList(p + 1), members);
+    labels.push_back(members);
+    for (int32_t f : M.finals)
+      if (discovered[i][f] && !D.finst.contains(i)) D.finst.insert(i);
+    for (int32_t a = 0; a < k; ++a) D.trmat[a * m + i] = targets[i * k + a];
+  }
+  UList list;
+  for (auto it = labels.rbegin(); it != labels.rend(); ++it) list = cons(*it, list);
+  D.labels = list;
+  return D;
+}
+
+TEST(SubsetTable, PackedTableNumbersAsTheTrieDid) {
+  // Random machines with epsilon moves, small and of 65 to 200 states (several words per
+  // subset); the packed table never builds its trie on this path.
+  std::mt19937 rng(57);
+  struct Case {
+    int32_t n, k, trials;
+  };
+  for (const Case c :
+       {Case{5, 2, 30}, Case{12, 3, 10}, Case{65, 2, 3}, Case{130, 2, 2}, Case{200, 3, 2}}) {
+    for (int trial = 0; trial < c.trials; ++trial) {
+      FA M(c.n, c.k);
+      const int32_t moves = c.n <= 12 ? 2 * c.n : c.n + 8;
+      for (int32_t e = 0; e < moves; ++e) {
+        const int32_t symbol = rng() % 6 == 0 ? EPSILON : static_cast<int32_t>(rng() % c.k);
+        // Targets mostly among a few states, so that the subsets stay few but long.
+        M.addTransition(rng() % c.n, symbol, rng() % std::min(c.n, 14));
+      }
+      M.initials.insert(static_cast<int32_t>(rng() % c.n));
+      M.initials.insert(static_cast<int32_t>(rng() % c.n));
+      M.finals.insert(static_cast<int32_t>(rng() % std::min(c.n, 14)));
+      M.epsFree = 2;
+      const DFA want = trie_determinization(M);
+      DFA got;
+      ASSERT_EQ(fa_to_dfa(M, got, false), want.numStates()) << c.n;
+      EXPECT_TRUE(got == want) << c.n << " trial " << trial;
+      EXPECT_EQ(str(got.labels), str(want.labels));
+      EXPECT_EQ(got.finst.members(), want.finst.members());
+    }
+  }
+}
+
+TEST(SubsetTable, StorageStaysNearOneBitPerStatePerSubset) {
+  // An input that is already deterministic: n singletons of n bits each.
+  const int32_t n = 1024;
+  SA M(n, 2);
+  for (int32_t i = 0; i < n; ++i) {
+    M.addTransition(i, 0, (i + 1) % n);
+    M.addTransition(i, 1, (2 * i) % n);
+  }
+  SubsetTable table(M);
+  table.addSubset(set_of(n, {0}));
+  ASSERT_EQ(table.explore(), n);
+  EXPECT_LE(table.bytes(), static_cast<uint64_t>(n) * (n / 8 + 48) + 64 * 1024);
+}
+
+TEST(SubsetTable, ExplorePastTheMemoryBudgetThrows) {
+  // "The 30th letter from the end": 2^30 subsets, far past a limit of 4 MiB.
+  const int32_t m = 30;
+  SA M(m + 1, 2);
+  M.addTransition(0, 0, 0);
+  M.addTransition(0, 1, 0);
+  M.addTransition(0, 1, 1);
+  for (int32_t i = 1; i < m; ++i) {
+    M.addTransition(i, 0, i + 1);
+    M.addTransition(i, 1, i + 1);
+  }
+  set_memory_limit(4u << 20);
+  {
+    SubsetTable table(M);
+    table.addSubset(set_of(m + 1, {0}));
+    EXPECT_THROW(table.explore(), MemoryBudgetError);
+  }
+  set_memory_limit(0);
+  EXPECT_EQ(memory_in_use(), 0u);
 }
 
 }  // namespace

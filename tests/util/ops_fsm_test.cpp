@@ -2,6 +2,7 @@
 
 #include <symdyn/dfa.h>
 #include <symdyn/ops.h>
+#include <symdyn/ops_fsm.h>
 #include <symdyn/words.h>
 
 #include "util_test_helpers.h"
@@ -216,6 +217,60 @@ TEST(RemoveEpsilon, SemiautomatonAndFiniteAutomaton) {
   EXPECT_EQ(text(removeEpsSA(list({sa, UList(9)}))), "SA[ 3, 1, ((1,1,2), (1,1,3), (1,1,1))]");
   const UList fa = fa_of(3, 1, {{0, EPSILON, 1}, {1, 0, 2}}, {0}, {2});
   EXPECT_EQ(text(removeEpsFA(fa)), "FA[ 3, 1, ((2,1,3)), (1, 2), (3)]");
+}
+
+TEST(MinimizeMethodFSM, MethodsAgreeUpToTheCanonicalNumbering) {
+  // Even a's, with the states given in the other order: hopcroft keeps blocks as they come,
+  // brzozowski and auto number from the initial state.
+  const UList swapped = dfa_of(3, 2, uvector{1, 0, 2, 0, 1, 2}, 1, {1});
+  for (const char* method : {"brzozowski", "auto"}) {
+    const UList got = minimizeMethodFSM(swapped, UList(method));
+    ASSERT_EQ(got.atom_type(), DFAA) << method;
+    EXPECT_EQ(dfa_value(got).trmat, (uvector{1, 0, 0, 1})) << method;
+    EXPECT_EQ(dfa_value(got).initial, 0);
+    EXPECT_EQ(dfa_value(got).finst.members(), (uvector{0}));
+  }
+  EXPECT_TRUE(dfa_value(minimizeMethodFSM(swapped, UList("hopcroft"))) ==
+              dfa_value(minimizeFSM(swapped, UList(1))));
+  EXPECT_TRUE(minimizeMethodFSM(swapped, UList("fast")).is_nil());
+  EXPECT_TRUE(minimizeMethodFSM(UList(3), UList("auto")).is_nil());
+}
+
+TEST(LanguageOperations, AnswersWithCounterexampleWords) {
+  // Words with an even number of a's against words ending in b: neither includes the other.
+  EXPECT_EQ(text(includesFSM(even_a(), ends_in_b())), "(0, )");  // the empty word
+  EXPECT_EQ(text(includesFSM(ends_in_b(), even_a())), "(0, ab)");
+  EXPECT_EQ(text(equivalentFSM(even_a(), even_a(), UList(1))), "(1, )");
+  EXPECT_EQ(text(equivalentFSM(ends_in_b(), even_a())), "(0, )");
+  // An SA's language: every word it can read. 1 -a-> 2 -b-> 1 reads the prefixes of (ab)*.
+  const UList alternating = sa_of(2, 2, {{0, 0, 1}, {1, 1, 0}});
+  const UList all = sa_of(1, 2, {{0, 0, 0}, {0, 1, 0}});
+  EXPECT_EQ(text(includesFSM(alternating, all)), "(1, )");
+  EXPECT_EQ(text(includesFSM(all, alternating, UList(1))), "(0, aa)");
+  // As an FA: from state 1 only, or (as the SA reads) from both.
+  EXPECT_EQ(text(equivalentFSM(alternating, fa_of(2, 2, {{0, 0, 1}, {1, 1, 0}}, {0}, {0, 1}))),
+            "(0, b)");
+  EXPECT_EQ(text(equivalentFSM(alternating, fa_of(2, 2, {{0, 0, 1}, {1, 1, 0}}, {0, 1}, {0, 1}))),
+            "(1, )");
+  // Different alphabets, or not a machine: nil.
+  EXPECT_TRUE(includesFSM(even_a(), sa_of(1, 1, {{0, 0, 0}})).is_nil());
+  EXPECT_TRUE(equivalentFSM(even_a(), UList(1)).is_nil());
+}
+
+TEST(SynchronizeExactSA, FindsWordsTheGreedyMethodMisses) {
+  // Partial and nondeterministic: 1 -a-> {1, 2}, 2 -b-> 2, 1 -b-> nothing. The greedy method
+  // merges {1, 2} by b (leaving {2}); the exact search agrees; "ab" is not needed.
+  const UList M = sa_of(2, 2, {{0, 0, 0}, {0, 0, 1}, {1, 1, 1}});
+  EXPECT_EQ(text(synchronizeExactSA(M)), "(b, 2)");
+  EXPECT_EQ(text(synchronizeExactSA(M, UList(1))), "(b, 2)");
+  // The four-state cycle with one merging letter: the greedy word has 12 letters, the
+  // shortest 9.
+  const Ts cycle = {{0, 0, 1}, {1, 0, 2}, {2, 0, 3}, {3, 0, 0},
+                    {0, 1, 0}, {1, 1, 1}, {2, 1, 2}, {3, 1, 0}};
+  EXPECT_EQ(text(synchronizeExactSA(sa_of(4, 2, cycle))), "(aaabaaabaaab, 1)");
+  EXPECT_EQ(text(synchronizeExactSA(sa_of(4, 2, cycle), UList(1))), "(baaabaaab, 1)");
+  EXPECT_TRUE(synchronizeExactSA(sa_of(2, 1, {{0, 0, 1}, {1, 0, 0}})).is_nil());
+  EXPECT_TRUE(synchronizeExactSA(sa_of(0, 1, {})).is_nil());
 }
 
 TEST(FSMOperationErrors, WrongClassMessagesAndStatus) {

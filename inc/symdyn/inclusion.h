@@ -1,0 +1,42 @@
+// Inclusion and equivalence of the languages of two automata, with a counterexample word when
+// the answer is no.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dfa.h"
+#include "fa.h"
+
+namespace symdyn {
+
+/// The answer to a question on two languages: `holds`, or a word (symbols 0 .. k-1) that
+/// witnesses the opposite.
+struct LanguageAnswer {
+  bool holds = true;
+  std::vector<int32_t> word;  ///< the counterexample when !holds
+};
+
+/// Whether every word accepted by A is accepted by B (both over the same k letters; epsilon
+/// moves allowed). Searches the pairs (state of A, set of states of B) reachable together,
+/// keeping per state of A only the minimal sets (a pair with a larger set cannot fail
+/// sooner). When not, the word is accepted by A and not by B; with `shortest` it is a
+/// shortest such word, else as short as the breadth-first search with pruning finds it.
+/// Charges the memory budget and polls for cancellation.
+LanguageAnswer fa_included(const FA& A, const FA& B, bool shortest = false);
+
+/// Whether A and B accept the same words: two inclusions. The word, when not, is accepted by
+/// exactly one of them (with `shortest`, a shortest such word).
+LanguageAnswer fa_equivalent(const FA& A, const FA& B, bool shortest = false);
+
+/// Whether two DFAs over the same letters accept the same words, by merging the states
+/// reached together (union-find) breadth first; with `shortest`, by a breadth-first search
+/// over the pairs without merging, which yields a shortest word in exactly one language.
+LanguageAnswer dfa_equivalent(const DFA& A, const DFA& B, bool shortest = false);
+
+/// A word written with the letter 'a' + s for symbol s; the empty word is written "0" (the
+/// empty-word symbol of the file form). Needs symbols below 31.
+std::string word_text(const std::vector<int32_t>& word);
+
+}  // namespace symdyn

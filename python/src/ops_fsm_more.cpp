@@ -1,0 +1,76 @@
+// Python bindings of the automaton operations on languages: minimisation by method,
+// inclusion, equivalence and exact synchronizing words.
+#include <cstdint>
+#include <string>
+
+#include <symdyn/ops_fsm.h>
+#include <symdyn/sync.h>
+
+#include "binding.h"
+
+namespace symdyn::python {
+
+namespace {
+
+// The pair automaton numbers its pairs with 32-bit ints.
+void check_pairs(uint64_t n) {
+  if (n * (n + 1) / 2 > static_cast<uint64_t>(INT32_MAX))
+    value_error("sync_pair_automaton: too many states for a pair automaton");
+}
+
+// Two machine arguments, checked as every machine argument is.
+void check_machines(const UList& a, const UList& b) {
+  check_machine(a);
+  check_machine(b);
+}
+
+}  // namespace
+
+void register_ops_fsm_more(py::module_& m) {
+  m.def(
+      "minimizeMethodFSM",
+      [](py::object machine, const std::string& method) {
+        UList M = to_value(machine);
+        check_machine(M);
+        if (method != "hopcroft" && method != "brzozowski" && method != "auto")
+          value_error("method must be 'hopcroft', 'brzozowski' or 'auto'");
+        return to_python(minimizeMethodFSM(M, UList(method)));
+      },
+      py::arg("machine"), py::arg("method") = "hopcroft",
+      "New minimal DFA of a DFA, FA or SA. 'hopcroft' as minimizeFSM; 'brzozowski' and 'auto'\n"
+      "keep the reachable states, numbered breadth first from the initial state.");
+  m.def(
+      "includesFSM",
+      [](py::object a, py::object b, bool shortest) {
+        UList A = to_value(a), B = to_value(b);
+        check_machines(A, B);
+        return to_python(includesFSM(A, B, UList(shortest ? 1 : 0)));
+      },
+      py::arg("a"), py::arg("b"), py::arg("shortest") = false,
+      "[1, ''] when every word of a is a word of b, else [0, word] with a word of a that b\n"
+      "rejects; None for different alphabets or more than 31 letters.");
+  m.def(
+      "equivalentFSM",
+      [](py::object a, py::object b, bool shortest) {
+        UList A = to_value(a), B = to_value(b);
+        check_machines(A, B);
+        return to_python(equivalentFSM(A, B, UList(shortest ? 1 : 0)));
+      },
+      py::arg("a"), py::arg("b"), py::arg("shortest") = false,
+      "[1, ''] when a and b accept the same words, else [0, word] with a word accepted by\n"
+      "exactly one of them; None for different alphabets or more than 31 letters.");
+  m.def(
+      "synchronizeExactSA",
+      [](py::object sa, bool shortest) {
+        UList M = to_value(sa);
+        const SA& x = sa_arg(M);
+        // A complete deterministic machine goes through its pair automaton.
+        if (!shortest && x._n > 0 && x._k <= 31 && is_complete_deterministic(x)) check_pairs(x._n);
+        return to_python(synchronizeExactSA(M, UList(shortest ? 1 : 0)));
+      },
+      py::arg("sa"), py::arg("shortest") = false,
+      "[word, state] taking all states to exactly one, or None when there is none; with\n"
+      "shortest=True a shortest word. Raises MemoryError past the memory limit.");
+}
+
+}  // namespace symdyn::python
