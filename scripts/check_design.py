@@ -14,11 +14,11 @@ HEADER_LAYERS = {
     0: "check diagnostics uvector budget version",
     1: "bitvector bitmatrix intset bittrie symboltrie graph",
     2: "atom function listops",
-    3: "ca caevol capacked debruijn fsm dfa fa subset pair sync minimize fischer dfaproduct words "
+    3: "ca caevol capacked debruijn fsm dfa fa subset pair sync minimize fischer dfaproduct words inclusion "
        "sgroup",
     4: "values printforms dot",
     5: "ioatom",
-    6: "ops preconditions",
+    6: "ops ops_fsm preconditions",
     7: "symdyn",
 }
 # Highest layer a source folder may include.
