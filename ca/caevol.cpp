@@ -3,7 +3,9 @@
 #include <vector>
 
 #include <symdyn/bittrie.h>
+#include <symdyn/budget.h>
 #include <symdyn/caevol.h>
+#include <symdyn/capacked.h>
 #include <symdyn/check.h>
 
 namespace symdyn {
@@ -87,6 +89,30 @@ void orbit_ca(const CA& ca, const uvector& config, int32_t steps, int cyclic, uv
   orbit.clear();
   if (steps < 0 || config.empty()) return;
   const std::size_t n = config.size();
+  const std::size_t rows = static_cast<std::size_t>(steps) + 1;
+  memory_check(rows * n * sizeof(int32_t));
+  if (!PackedCA::supports(ca) ||
+      !std::all_of(config.begin(), config.end(), [](int32_t c) { return c == 0 || c == 1; })) {
+    orbit_ca_reference(ca, config, steps, cyclic, orbit);
+    return;
+  }
+  orbit.resize(rows * n);
+  evolve_ca(ca, config, static_cast<uint64_t>(steps), cyclic != 0,
+            [&orbit, n](uint64_t i, const RowView& row) {
+              const uint64_t* words = row.bits->data();
+              int32_t* out = orbit.data() + i * n;
+              for (std::size_t j = 0; j < n; ++j) {
+                out[j] = static_cast<int32_t>(words[j >> 6] >> (j & 63) & 1);
+              }
+              return true;
+            });
+}
+
+void orbit_ca_reference(const CA& ca, const uvector& config, int32_t steps, int cyclic,
+                        uvector& orbit) {
+  orbit.clear();
+  if (steps < 0 || config.empty()) return;
+  const std::size_t n = config.size();
   const int32_t cells = static_cast<int32_t>(n);
   uvector table;
   rule_table(ca, table);
@@ -119,6 +145,20 @@ void transient_periodic_ca(int32_t& trans, int32_t& per, const CA& ca, const uve
   trans = 0;
   per = 0;
   if (bound <= 0) return;
+  const PackedResult r = ca_transient_period(ca, config, cyclic != 0, static_cast<uint64_t>(bound));
+  trans = static_cast<int32_t>(r.transient);
+  per = static_cast<int32_t>(r.period);
+}
+
+void transient_periodic_ca_trie(int32_t& trans, int32_t& per, const CA& ca, const uvector& config,
+                                int32_t bound, int cyclic) {
+  const uint32_t k = ca.k;
+  // clang-format off
+  SYMDYN_CHECK(k==2, "void transient_periodic_ca(int &, int &, const struct CA &, const class uvector &, int, int)");
+  // clang-format on
+  trans = 0;
+  per = 0;
+  if (bound <= 0) return;
   const int32_t n = static_cast<int32_t>(config.size());
   if (n == 0) {
     // The empty configuration is its own successor.
@@ -135,10 +175,13 @@ void transient_periodic_ca(int32_t& trans, int32_t& per, const CA& ca, const uve
   init_row_ca(row[0], config, ca.width, cyclic);
 
   BitTrie trie(n);
+  MemoryCharge trie_charge;
   BitTrieNode* leaf = nullptr;
   trie.insert(row[0] + h, leaf);
   int flag = 0;
   for (int32_t i = 1; i <= bound; ++i) {
+    trie_charge.set(trie.node_count() * sizeof(BitTrieNode));
+    if ((i & 0xFFFF) == 0) check_cancel();
     step_ca(row[0], row[1], flag, table, n, ca.width, ca.k, T, cyclic);
     if (trie.insert(row[flag ^ 1] + h, leaf)) {
       trans = leaf->number;
