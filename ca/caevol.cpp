@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include <symdyn/bittrie.h>
@@ -53,8 +54,8 @@ void init_row_ca(int32_t* row, const uvector& config, uint32_t width, int cyclic
   if (cyclic) fill_pads(row, n, h, cyclic);
 }
 
-void step_ca(const int32_t* src, int32_t* dst, const uvector& table, int32_t n, uint32_t width,
-             uint32_t k, int32_t T, int cyclic) {
+void step_ca_reference(const int32_t* src, int32_t* dst, const uvector& table, int32_t n,
+                       uint32_t width, uint32_t k, int32_t T, int cyclic) {
   // clang-format off
   SYMDYN_CHECK(width >= 1 && k >= 1 && T >= 1, "step_ca");
   SYMDYN_CHECK(static_cast<std::size_t>(T) <= table.size(), "step_ca");
@@ -74,6 +75,62 @@ void step_ca(const int32_t* src, int32_t* dst, const uvector& table, int32_t n, 
     update_cells(src, dst, table.data(), n, w, k, [size](int64_t x) { return x % size; });
   }
   fill_pads(dst, n, h, cyclic);
+}
+
+namespace {
+
+// The packed form of a two-state step on padded 32-bit rows: the cells read are packed into
+// words, stepped 64 at a time and unpacked. The compiled rule is kept per thread for the
+// table it was made from, since callers step one table many times.
+constexpr int32_t kPackedStepMinCells = 128;
+
+bool step_packed(const int32_t* src, int32_t* dst, const uvector& table, int32_t n, uint32_t width,
+                 int cyclic) {
+  struct Compiled {
+    uint32_t width = 0;
+    uvector table;
+    std::unique_ptr<PackedCA> rule;
+  };
+  thread_local Compiled compiled;
+  thread_local std::vector<uint64_t> in, out;
+  const std::size_t T = std::size_t{1} << width;
+  if (compiled.rule == nullptr || compiled.width != width ||
+      !std::equal(compiled.table.begin(), compiled.table.end(), table.begin())) {
+    compiled.table.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(T));
+    compiled.rule = std::make_unique<PackedCA>(compiled.table, width);
+    compiled.width = width;
+  }
+  const std::size_t h = width / 2;
+  const std::size_t read = static_cast<std::size_t>(n) + width - 1;  // the positions step_ca reads
+  const std::size_t count = (h + static_cast<std::size_t>(n) + 63) / 64;
+  in.assign(std::max((read + 63) / 64, count) + 2, 0);
+  uint32_t bad = 0;
+  for (std::size_t p = 0; p < read; ++p) {
+    const uint32_t c = static_cast<uint32_t>(src[p]);
+    bad |= c;
+    in[1 + p / 64] |= static_cast<uint64_t>(c & 1) << (p % 64);
+  }
+  if ((bad & ~uint32_t{1}) != 0) return false;  // the reference reports the cell
+  out.resize(count);
+  compiled.rule->apply(in.data() + 1, out.data(), count);
+  for (std::size_t j = h; j < h + static_cast<std::size_t>(n); ++j) {
+    dst[j] = static_cast<int32_t>(out[j / 64] >> (j % 64) & 1);
+  }
+  fill_pads(dst, n, static_cast<int32_t>(h), cyclic);
+  return true;
+}
+
+}  // namespace
+
+void step_ca(const int32_t* src, int32_t* dst, const uvector& table, int32_t n, uint32_t width,
+             uint32_t k, int32_t T, int cyclic) {
+  if (k == 2 && n >= kPackedStepMinCells && width >= 1 && width <= kPackedMaxWidth &&
+      static_cast<std::size_t>(T) == (std::size_t{1} << width) &&
+      table.size() >= static_cast<std::size_t>(T) &&
+      step_packed(src, dst, table, n, width, cyclic)) {
+    return;
+  }
+  step_ca_reference(src, dst, table, n, width, k, T, cyclic);
 }
 
 void step_ca(int32_t* row0, int32_t* row1, int flag, const uvector& table, int32_t n,
@@ -130,7 +187,7 @@ void orbit_ca_reference(const CA& ca, const uvector& config, int32_t steps, int 
     // Every step writes into a row whose left pad starts zeroed, as a fresh row would: on a
     // cyclic row shorter than the half width the pad copy reads pad cells not yet written.
     std::fill_n(row[flag ^ 1], h, 0);
-    step_ca(row[0], row[1], flag, table, cells, ca.width, ca.k, T, cyclic);
+    step_ca_reference(row[flag], row[flag ^ 1], table, cells, ca.width, ca.k, T, cyclic);
     flag ^= 1;
     std::copy_n(row[flag] + h, n, orbit.begin() + static_cast<std::ptrdiff_t>(i * n));
   }

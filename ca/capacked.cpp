@@ -54,10 +54,38 @@ constexpr int anf_cost(unsigned anf) {
   return terms + ands;
 }
 
+// A function of two cells by its 4-entry table (entry 2a + b), in at most two operations.
+template <unsigned Table>
+inline uint64_t formula2(uint64_t a, uint64_t b) {
+  constexpr unsigned t = Table & 15;
+  if constexpr (t == 0) return 0;
+  if constexpr (t == 1) return ~(a | b);
+  if constexpr (t == 2) return ~a & b;
+  if constexpr (t == 3) return ~a;
+  if constexpr (t == 4) return a & ~b;
+  if constexpr (t == 5) return ~b;
+  if constexpr (t == 6) return a ^ b;
+  if constexpr (t == 7) return ~(a & b);
+  if constexpr (t == 8) return a & b;
+  if constexpr (t == 9) return ~(a ^ b);
+  if constexpr (t == 10) return b;
+  if constexpr (t == 11) return ~a | b;
+  if constexpr (t == 12) return a;
+  if constexpr (t == 13) return a | ~b;
+  if constexpr (t == 14) return a | b;
+  if constexpr (t == 15) return ~uint64_t{0};
+}
+
 template <unsigned Rule>
 inline uint64_t formula3(uint64_t l, uint64_t c, uint64_t r) {
   constexpr unsigned anf = anf_of(Rule);
-  if constexpr (anf_cost(anf) <= 6) {
+  constexpr unsigned l0 = Rule & 15;  // the table of (c, r) when l is 0
+  constexpr unsigned l1 = Rule >> 4 & 15;
+  if constexpr (l0 == l1) {
+    return formula2<l0>(c, r);
+  } else if constexpr (l1 == (~l0 & 15)) {
+    return l ^ formula2<l0>(c, r);  // rules 30, 90, 150 and their kin
+  } else if constexpr (anf_cost(anf) <= 6) {
     // Monomial m has bit 2 for l, bit 1 for c, bit 0 for r.
     uint64_t v = (anf & 1) != 0 ? ~uint64_t{0} : 0;
     if constexpr ((anf >> 1 & 1) != 0) v ^= r;
@@ -177,7 +205,18 @@ PackedCA::PackedCA(const CA& ca) : width_(ca.width) {
   // clang-format on
   uvector table;
   rule_table(ca, table);
-  const std::size_t T = table.size();
+  compile(table);
+}
+
+PackedCA::PackedCA(const uvector& table, uint32_t width) : width_(width) {
+  // clang-format off
+  SYMDYN_CHECK(width >= 1 && width <= kPackedMaxWidth && table.size() >= (std::size_t{1} << width), "PackedCA");
+  // clang-format on
+  compile(table);
+}
+
+void PackedCA::compile(const uvector& table) {
+  const std::size_t T = std::size_t{1} << width_;
   if (width_ == 3) {
     for (std::size_t d = 0; d < 8; ++d) rule3_ |= static_cast<unsigned>(table[d] != 0) << d;
     form_ = Form::kFormula3;

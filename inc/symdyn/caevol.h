@@ -16,9 +16,15 @@ void init_row_ca(int32_t* row, const uvector& config, uint32_t width, int cyclic
 
 /// One synchronous update of n cells from padded row `src` into padded row `dst`, pads
 /// included; `table` is the rule table of T = k^width entries. `src` is not changed.
+/// Two-state rules on long rows are stepped 64 cells at a time (<symdyn/capacked.h>).
 /// Cells outside 0 .. k-1 stop the process with a failed check before any table lookup.
 void step_ca(const int32_t* src, int32_t* dst, const uvector& table, int32_t n, uint32_t width,
              uint32_t k, int32_t T, int cyclic);
+
+/// step_ca on the 32-bit cells alone, for every automaton: the reference that the packed
+/// path (taken by step_ca for two-state rules on long rows) is held to.
+void step_ca_reference(const int32_t* src, int32_t* dst, const uvector& table, int32_t n,
+                       uint32_t width, uint32_t k, int32_t T, int cyclic);
 
 /// Row-pair form: flag 0 steps from row0 into row1, flag 1 from row1 into row0. The caller
 /// toggles the flag after each step.

@@ -243,6 +243,9 @@ class PackedCA {
   static bool supports(const CA& ca);
   /// Compiles the rule of `ca`; requires supports(ca) (checked).
   explicit PackedCA(const CA& ca);
+  /// Compiles a rule table of 2^width entries (a non-zero entry counts as 1), as rule_table
+  /// fills it; 1 <= width <= kPackedMaxWidth (checked).
+  PackedCA(const uvector& table, uint32_t width);
 
   uint32_t width() const { return width_; }
 
@@ -271,6 +274,7 @@ class PackedCA {
   std::vector<uint8_t> cell_table_;  // per-cell form: entry e for window bits e, cell j-h at bit 0
   enum class Form { kFormula3, kProgram, kCellTable } form_ = Form::kProgram;
 
+  void compile(const uvector& table);
   void run_program(const uint64_t* src, uint64_t* dst, std::size_t count) const;
   void run_cell_table(const uint64_t* src, uint64_t* dst, std::size_t count) const;
 };

@@ -88,6 +88,40 @@ TEST(PackedEngine, StepIgnoresAndClearsTheBitsPastTheLastCell) {
   }
 }
 
+// step_ca reads the pads its caller left, whatever they hold, and writes the destination's
+// pads itself: random pads, both boundaries, row lengths around the packed path's threshold.
+TEST(PackedEngine, StepOnPaddedRowsEqualsTheReferenceWhateverThePads) {
+  std::mt19937_64 rng(29);
+  for (uint32_t width = 1; width <= 9; ++width) {
+    for (int r = 0; r < 4; ++r) {
+      const CA ca(width, 2, random_rule(rng, width, 2));
+      uvector table;
+      rule_table(ca, table);
+      const int32_t T = static_cast<int32_t>(table.size());
+      for (const int32_t n : {1, 64, 127, 128, 129, 191, 1000}) {
+        const std::size_t padded = static_cast<std::size_t>(n) + 2 * (width / 2);
+        for (const int cyclic : {0, 1}) {
+          const uvector src = random_config(rng, padded, 2);
+          std::vector<int32_t> got(padded, 7);
+          std::vector<int32_t> want(padded, 7);
+          step_ca(src.data(), got.data(), table, n, width, 2, T, cyclic);
+          step_ca_reference(src.data(), want.data(), table, n, width, 2, T, cyclic);
+          ASSERT_EQ(got, want) << "width " << width << " rule " << ca.rule << " n " << n;
+        }
+      }
+    }
+  }
+  // A cell outside the states stops the process on the packed path as well.
+  uvector long_row(300, 0);
+  long_row[150] = 2;
+  uvector orbit;
+  EXPECT_DEATH(orbit_ca(CA(3, 2, 90), long_row, 1, 0, orbit), "step_ca.*Assertion");
+  std::vector<int32_t> dst(long_row.size());
+  uvector table;
+  rule_table(CA(3, 2, 90), table);
+  EXPECT_DEATH(step_ca(long_row.data(), dst.data(), table, 298, 3, 2, 8, 0), "step_ca.*Assertion");
+}
+
 TEST(PackedEngine, MoreStatesEvolveOnTheReferenceRows) {
   std::mt19937_64 rng(5);
   for (const uint32_t k : {3u, 4u}) {
