@@ -135,4 +135,50 @@ SYMDYN_STEP_BENCH(90);
 SYMDYN_STEP_BENCH(30);
 SYMDYN_STEP_BENCH(110);
 
+// More states on 32-bit rows: step_ca (the window value slides) against the remainder form
+// of step_ca_reference, on a table size that is not a power of two.
+void BM_ThreeStatesAgainstReference(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  const uint32_t width = static_cast<uint32_t>(state.range(1));
+  const CA ca(width, 3, mpz_class("123456789012345678901234567890"));
+  symdyn::uvector table;
+  symdyn::rule_table(ca, table);
+  const int32_t T = static_cast<int32_t>(table.size());
+  const std::size_t padded = static_cast<std::size_t>(n) + 2 * (width / 2);
+  std::vector<int32_t> src(padded, 0);
+  for (std::size_t j = 0; j < padded; ++j) src[j] = static_cast<int32_t>(j * 7 % 3);
+  std::vector<int32_t> dst(padded, 0);
+  const int64_t steps = std::max<int64_t>(1, 20'000'000 / n);
+  double fast_s = 0;
+  double reference_s = 0;
+  for (auto _ : state) {
+    reference_s = median_seconds(
+        [&] {
+          for (int64_t t = 0; t < steps; ++t) {
+            symdyn::step_ca_reference(src.data(), dst.data(), table, n, width, 3, T, 1);
+          }
+          benchmark::DoNotOptimize(dst.data());
+        },
+        5);
+    fast_s = median_seconds(
+        [&] {
+          for (int64_t t = 0; t < steps; ++t) {
+            symdyn::step_ca(src.data(), dst.data(), table, n, width, 3, T, 1);
+          }
+          benchmark::DoNotOptimize(dst.data());
+        },
+        5);
+  }
+  const double cells = static_cast<double>(n) * static_cast<double>(steps);
+  state.counters["step_ca_Gcell/s"] = cells / fast_s / 1e9;
+  state.counters["reference_Gcell/s"] = cells / reference_s / 1e9;
+  state.counters["reference/step_ca"] = reference_s / fast_s;
+}
+BENCHMARK(BM_ThreeStatesAgainstReference)
+    ->ArgNames({"cells", "width"})
+    ->Args({1'000'000, 3})
+    ->Args({1'000'000, 5})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -120,6 +121,44 @@ bool step_packed(const int32_t* src, int32_t* dst, const uvector& table, int32_t
   return true;
 }
 
+// k^width, or -1 past the int32 range.
+int64_t exact_power(uint32_t k, uint32_t width) {
+  int64_t p = 1;
+  for (uint32_t t = 0; t < width; ++t) {
+    p *= k;
+    if (p > INT32_MAX) return -1;
+  }
+  return p;
+}
+
+// More states: the window value slides by taking off the leaving cell's weight instead of a
+// remainder, which for a table size other than a power of two costs a division per cell.
+// Equal to the remainder form for cells in 0 .. k-1, which are checked as they enter.
+void step_sliding(const int32_t* src, int32_t* dst, const int32_t* table, int32_t n, int32_t width,
+                  int64_t k) {
+  const int32_t h = width / 2;
+  const int64_t states = k;
+  int64_t top = 1;  // k^(width-1)
+  for (int32_t t = 1; t < width; ++t) top *= k;
+  int64_t d = 0;
+  for (int32_t t = 0; t < width; ++t) {
+    const int32_t c = src[t];
+    // clang-format off
+    SYMDYN_CHECK(0 <= c && c < states, "step_ca: cell value");
+    // clang-format on
+    d = d * k + c;
+  }
+  dst[h] = table[d];
+  for (int32_t j = 1; j < n; ++j) {
+    const int32_t c = src[j + width - 1];
+    // clang-format off
+    SYMDYN_CHECK(0 <= c && c < states, "step_ca: cell value");
+    // clang-format on
+    d = (d - src[j - 1] * top) * k + c;
+    dst[h + j] = table[d];
+  }
+}
+
 }  // namespace
 
 void step_ca(const int32_t* src, int32_t* dst, const uvector& table, int32_t n, uint32_t width,
@@ -128,6 +167,12 @@ void step_ca(const int32_t* src, int32_t* dst, const uvector& table, int32_t n, 
       static_cast<std::size_t>(T) == (std::size_t{1} << width) &&
       table.size() >= static_cast<std::size_t>(T) &&
       step_packed(src, dst, table, n, width, cyclic)) {
+    return;
+  }
+  if (k > 2 && n > 0 && width >= 1 && (T & (T - 1)) != 0 &&
+      static_cast<std::size_t>(T) <= table.size() && exact_power(k, width) == T) {
+    step_sliding(src, dst, table.data(), n, static_cast<int32_t>(width), k);
+    fill_pads(dst, n, static_cast<int32_t>(width / 2), cyclic);
     return;
   }
   step_ca_reference(src, dst, table, n, width, k, T, cyclic);

@@ -122,6 +122,33 @@ TEST(PackedEngine, StepOnPaddedRowsEqualsTheReferenceWhateverThePads) {
   EXPECT_DEATH(step_ca(long_row.data(), dst.data(), table, 298, 3, 2, 8, 0), "step_ca.*Assertion");
 }
 
+// More states slide the window value instead of taking a remainder: the same cells on random
+// pads for table sizes that are and are not powers of two.
+TEST(PackedEngine, MoreStatesStepLikeTheReference) {
+  std::mt19937_64 rng(31);
+  for (const uint32_t k : {3u, 4u, 5u}) {
+    for (uint32_t width = 1; width <= 4; ++width) {
+      const CA ca(width, k, random_rule(rng, width, k));
+      uvector table;
+      rule_table(ca, table);
+      const int32_t T = static_cast<int32_t>(table.size());
+      for (const int32_t n : {1, 2, 63, 64, 65, 1000}) {
+        const std::size_t padded = static_cast<std::size_t>(n) + 2 * (width / 2);
+        for (const int cyclic : {0, 1}) {
+          const uvector src = random_config(rng, padded, k);
+          std::vector<int32_t> got(padded, 7);
+          std::vector<int32_t> want(padded, 7);
+          step_ca(src.data(), got.data(), table, n, width, k, T, cyclic);
+          step_ca_reference(src.data(), want.data(), table, n, width, k, T, cyclic);
+          ASSERT_EQ(got, want) << "k " << k << " width " << width << " n " << n;
+        }
+      }
+    }
+  }
+  uvector orbit;
+  EXPECT_DEATH(orbit_ca(CA(3, 3, 5), uvector{0, 1, 2, 3, 0}, 1, 0, orbit), "step_ca.*Assertion");
+}
+
 TEST(PackedEngine, MoreStatesEvolveOnTheReferenceRows) {
   std::mt19937_64 rng(5);
   for (const uint32_t k : {3u, 4u}) {
