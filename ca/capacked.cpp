@@ -489,6 +489,15 @@ PackedResult ca_transient_period(const CA& ca, const PackedRow& config, bool cyc
     return {static_cast<uint64_t>(trans), static_cast<uint64_t>(per)};
   }
   if (!PackedCA::supports(ca)) return int_rows_search(ca, config.cells(), cyclic, bound, observer);
+  if (ca.width == 3 && n <= kPackedMaxCells) {
+    // One word: the step with the rule fixed at compile time.
+    uvector table;
+    rule_table(ca, table);
+    unsigned rule = 0;
+    for (unsigned d = 0; d < 8; ++d) rule |= static_cast<unsigned>(table[d] != 0) << d;
+    return packed_transient_period(rule, cyclic, config.data()[0], static_cast<int>(n), bound,
+                                   observer);
+  }
   const PackedCA rule(ca);
   PackedRow scratch(n);
   return brent_search(
