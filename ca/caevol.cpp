@@ -10,6 +10,8 @@
 #include <symdyn/capacked.h>
 #include <symdyn/check.h>
 
+#include "packedwords.h"
+
 namespace symdyn {
 
 namespace {
@@ -193,8 +195,7 @@ void orbit_ca(const CA& ca, const uvector& config, int32_t steps, int cyclic, uv
   const std::size_t n = config.size();
   const std::size_t rows = static_cast<std::size_t>(steps) + 1;
   memory_check(rows * n * sizeof(int32_t));
-  if (!PackedCA::supports(ca) ||
-      !std::all_of(config.begin(), config.end(), [](int32_t c) { return c == 0 || c == 1; })) {
+  if (!PackedCA::supports(ca) || !packed_detail::all_binary(config)) {
     orbit_ca_reference(ca, config, steps, cyclic, orbit);
     return;
   }

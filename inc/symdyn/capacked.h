@@ -11,7 +11,7 @@
 //     (Brent's cycle detection), with the answers of `transient_periodic_ca`;
 //   - `evolve_ca`: the orbit handed out one row at a time to a callback, so that a long
 //     diagram never has to be held whole;
-//   - `orbit_ca_packed`: the whole orbit kept one bit per cell.
+//   - `orbit_ca_packed`: the whole orbit of a two-state rule kept one bit per cell.
 // Every row follows the boundaries of `step_ca` on fresh padded rows, as `orbit_ca` does.
 #pragma once
 
