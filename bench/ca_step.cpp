@@ -181,4 +181,49 @@ BENCHMARK(BM_ThreeStatesAgainstReference)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// A long diagram through evolve_ca, one row at a time (10^6 cells x 10^4 steps of rule 30,
+// fixed boundary), against the reference kernel taking the same number of steps.
+void BM_EvolveAgainstReference(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  const uint64_t steps = static_cast<uint64_t>(state.range(1));
+  const std::size_t words = static_cast<std::size_t>((n + 63) / 64);
+  const uint64_t last_mask = symdyn::cell_mask(static_cast<int>((n - 1) % 64 + 1));
+  symdyn::uvector start(static_cast<std::size_t>(n), 0);
+  start[static_cast<std::size_t>(n / 2)] = 1;
+  int64_t population = 0;
+  double evolve_s = 0;
+  double reference_s = 0;
+  for (auto _ : state) {
+    evolve_s = median_seconds(
+        [&] {
+          symdyn::evolve_ca(CA(3, 2, 30), start, steps, false,
+                            [&](uint64_t t, const symdyn::RowView& row) {
+                              if (t == steps) population = row.bits->population();
+                              return true;
+                            });
+        },
+        3);
+    reference_s = median_seconds(
+        [&] {
+          std::vector<uint64_t> a(words + 2, 0);
+          std::vector<uint64_t> b(words + 2, 0);
+          a[1 + static_cast<std::size_t>(n / 2) / 64] = uint64_t{1} << (n / 2 % 64);
+          for (uint64_t t = 0; t < steps; ++t) {
+            reference_step<30>(a.data() + 1, b.data() + 1, words, last_mask);
+            a.swap(b);
+          }
+          benchmark::DoNotOptimize(a.data());
+        },
+        3);
+  }
+  state.counters["population"] = static_cast<double>(population);
+  state.counters["evolve_s"] = evolve_s;
+  state.counters["evolve/reference"] = evolve_s / reference_s;
+}
+BENCHMARK(BM_EvolveAgainstReference)
+    ->ArgNames({"cells", "steps"})
+    ->Args({1'000'000, 10'000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

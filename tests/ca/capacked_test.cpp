@@ -295,6 +295,19 @@ TEST(PackedSearch, MoreStatesFindTheFirstRepetitionOfTheOrbit) {
   }
 }
 
+TEST(PackedSearch, LongSearchesAndEvolutionsStopOnCancellation) {
+  uvector ring(1000, 0);
+  ring[500] = 1;
+  request_cancel();
+  // Rule 30 on this ring does not repeat within the 2^16 steps after which the search polls.
+  EXPECT_THROW(ca_transient_period(CA(3, 2, 30), ring, true), Cancelled);
+  EXPECT_THROW(
+      evolve_ca(CA(3, 2, 30), ring, 10, true, [](uint64_t, const RowView&) { return true; }),
+      Cancelled);
+  clear_cancel();
+  EXPECT_EQ(ca_transient_period(CA(3, 2, 30), ring, true, 100), PackedResult{});
+}
+
 TEST(PackedBudget, RowsAndOrbitsAreCheckedBeforeAllocating) {
   set_memory_limit(64 * 1024);
   EXPECT_THROW(PackedRow(1'000'000), MemoryBudgetError);
