@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -234,6 +235,8 @@ class PackedRow {
   MemoryCharge charge_;
 };
 
+struct PackedProgram;
+
 /// A two-state rule of width 1 .. kPackedMaxWidth compiled once into word operations: a
 /// fixed formula for width 3, a shared selection tree above (or a per-cell table where
 /// that tree grows too large). One object may be used by several threads at once.
@@ -263,14 +266,9 @@ class PackedCA {
   void apply(const uint64_t* src, uint64_t* dst, std::size_t count) const;
 
  private:
-  struct Instr {
-    uint8_t op;
-    uint16_t s, a, b;
-  };
   uint32_t width_ = 0;
-  unsigned rule3_ = 0;               // width 3: the rule as an elementary rule number
-  int output_ = 0;                   // register of the result, or -1 / -2 for constant 0 / 1
-  std::vector<Instr> program_;       // the selection tree; registers 0 .. width-1 are the inputs
+  unsigned rule3_ = 0;                            // width 3: the rule as an elementary rule number
+  std::shared_ptr<const PackedProgram> program_;  // the selection tree over the width inputs
   std::vector<uint8_t> cell_table_;  // per-cell form: entry e for window bits e, cell j-h at bit 0
   enum class Form { kFormula3, kProgram, kCellTable } form_ = Form::kProgram;
 
