@@ -195,15 +195,26 @@ void orbit_ca(const CA& ca, const uvector& config, int32_t steps, int cyclic, uv
   const std::size_t n = config.size();
   const std::size_t rows = static_cast<std::size_t>(steps) + 1;
   memory_check(rows * n * sizeof(int32_t));
-  if (!PackedCA::supports(ca) || !packed_detail::all_binary(config)) {
+  // Packed rows for two states, bit planes for a few; cells out of range go to the reference,
+  // whose step refuses them.
+  const bool packed = PackedCA::supports(ca) && packed_detail::all_binary(config);
+  const bool planar =
+      ca.k > 2 && ca.width >= 1 && std::all_of(config.begin(), config.end(), [&ca](int32_t c) {
+        return c >= 0 && static_cast<uint32_t>(c) < ca.k;
+      });
+  if (!packed && !planar) {
     orbit_ca_reference(ca, config, steps, cyclic, orbit);
     return;
   }
   orbit.resize(rows * n);
   evolve_ca(ca, config, static_cast<uint64_t>(steps), cyclic != 0,
             [&orbit, n](uint64_t i, const RowView& row) {
-              const uint64_t* words = row.bits->data();
               int32_t* out = orbit.data() + i * n;
+              if (row.bits == nullptr) {
+                std::copy_n(row.cells, n, out);
+                return true;
+              }
+              const uint64_t* words = row.bits->data();
               for (std::size_t j = 0; j < n; ++j) {
                 out[j] = static_cast<int32_t>(words[j >> 6] >> (j & 63) & 1);
               }

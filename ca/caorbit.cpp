@@ -10,6 +10,7 @@
 #include <symdyn/capacked.h>
 #include <symdyn/check.h>
 
+#include "caplanar.h"
 #include "packedwords.h"
 
 namespace symdyn {
@@ -69,8 +70,26 @@ class IntRows {
   MemoryCharge charge_;
 };
 
+bool cells_in_range(const CA& ca, const uvector& config) {
+  return std::all_of(config.begin(), config.end(),
+                     [&ca](int32_t c) { return c >= 0 && static_cast<uint32_t>(c) < ca.k; });
+}
+
+// More states: on bit planes where the rule compiles small enough, else on 32-bit rows.
 PackedResult int_rows_search(const CA& ca, const uvector& config, bool cyclic, uint64_t bound,
                              const StepObserver* observer) {
+  if (cells_in_range(ca, config)) {
+    if (const auto planar = PlanarCA::compile(ca)) {
+      PlanarRow scratch;
+      return brent_search(
+          planar->from_cells(config.data(), static_cast<int64_t>(config.size())),
+          [&](PlanarRow& x) {
+            planar->step(x, scratch, cyclic);
+            std::swap(x, scratch);
+          },
+          bound, observer);
+    }
+  }
   IntRows rows(ca, config, cyclic);
   IntRows::State start{rows.row(), rows.h()};
   return brent_search(
@@ -158,8 +177,25 @@ void evolve_ca(const CA& ca, const uvector& config, uint64_t steps, bool cyclic,
     evolve_ca(ca, PackedRow::from_cells(config), steps, cyclic, sink);
     return;
   }
-  IntRows rows(ca, config, cyclic);
   const int64_t n = static_cast<int64_t>(config.size());
+  if (cells_in_range(ca, config)) {
+    if (const auto planar = PlanarCA::compile(ca)) {
+      PlanarRow row = planar->from_cells(config.data(), n);
+      PlanarRow next;
+      std::vector<int32_t> cells(config.begin(), config.end());
+      MemoryCharge cells_charge(cells.size() * sizeof(int32_t));
+      if (!sink(0, RowView{n, nullptr, cells.data()})) return;
+      for (uint64_t i = 1; i <= steps; ++i) {
+        check_cancel();
+        planar->step(row, next, cyclic);
+        std::swap(row, next);
+        planar->to_cells(row, cells.data());
+        if (!sink(i, RowView{n, nullptr, cells.data()})) return;
+      }
+      return;
+    }
+  }
+  IntRows rows(ca, config, cyclic);
   if (!sink(0, RowView{n, nullptr, rows.cells()})) return;
   for (uint64_t i = 1; i <= steps; ++i) {
     check_cancel();

@@ -149,10 +149,12 @@ TEST(PackedEngine, MoreStatesStepLikeTheReference) {
   EXPECT_DEATH(orbit_ca(CA(3, 3, 5), uvector{0, 1, 2, 3, 0}, 1, 0, orbit), "step_ca.*Assertion");
 }
 
+// Bit planes for 2, 3 and 4 bits per cell, up to the window sizes where the planes give way
+// to 32-bit rows (k = 8 and 16 at width 4 and 3).
 TEST(PackedEngine, MoreStatesEvolveOnTheReferenceRows) {
   std::mt19937_64 rng(5);
-  for (const uint32_t k : {3u, 4u}) {
-    for (uint32_t width = 1; width <= 4; ++width) {
+  for (const uint32_t k : {3u, 4u, 5u, 8u, 9u, 16u}) {
+    for (uint32_t width = 1; width <= (k <= 8 ? 4u : 3u); ++width) {
       const CA ca(width, k, random_rule(rng, width, k));
       for (const std::size_t n :
            {std::size_t{1}, std::size_t{2}, std::size_t{63}, std::size_t{65}, std::size_t{1000}}) {
@@ -165,6 +167,8 @@ TEST(PackedEngine, MoreStatesEvolveOnTheReferenceRows) {
             for (int64_t j = 0; j < row.n; ++j) got.push_back(row.cell(j));
             return true;
           });
+          ASSERT_EQ(got, want) << "k " << k << " width " << width << " n " << n;
+          orbit_ca(ca, config, 4, cyclic, got);
           ASSERT_EQ(got, want) << "k " << k << " width " << width << " n " << n;
         }
       }
