@@ -198,10 +198,7 @@ void orbit_ca(const CA& ca, const uvector& config, int32_t steps, int cyclic, uv
   // Packed rows for two states, bit planes for a few; cells out of range go to the reference,
   // whose step refuses them.
   const bool packed = PackedCA::supports(ca) && packed_detail::all_binary(config);
-  const bool planar =
-      ca.k > 2 && ca.width >= 1 && std::all_of(config.begin(), config.end(), [&ca](int32_t c) {
-        return c >= 0 && static_cast<uint32_t>(c) < ca.k;
-      });
+  const bool planar = ca.k > 2 && ca.width >= 1 && packed_detail::all_in_states(config, ca.k);
   if (!packed && !planar) {
     orbit_ca_reference(ca, config, steps, cyclic, orbit);
     return;

@@ -70,15 +70,10 @@ class IntRows {
   MemoryCharge charge_;
 };
 
-bool cells_in_range(const CA& ca, const uvector& config) {
-  return std::all_of(config.begin(), config.end(),
-                     [&ca](int32_t c) { return c >= 0 && static_cast<uint32_t>(c) < ca.k; });
-}
-
 // More states: on bit planes where the rule compiles small enough, else on 32-bit rows.
 PackedResult int_rows_search(const CA& ca, const uvector& config, bool cyclic, uint64_t bound,
                              const StepObserver* observer) {
-  if (cells_in_range(ca, config)) {
+  if (packed_detail::all_in_states(config, ca.k)) {
     if (const auto planar = PlanarCA::compile(ca)) {
       PlanarRow scratch;
       return brent_search(
@@ -178,7 +173,7 @@ void evolve_ca(const CA& ca, const uvector& config, uint64_t steps, bool cyclic,
     return;
   }
   const int64_t n = static_cast<int64_t>(config.size());
-  if (cells_in_range(ca, config)) {
+  if (packed_detail::all_in_states(config, ca.k)) {
     if (const auto planar = PlanarCA::compile(ca)) {
       PlanarRow row = planar->from_cells(config.data(), n);
       PlanarRow next;

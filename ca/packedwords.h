@@ -22,4 +22,10 @@ inline bool all_binary(const uvector& config) {
   return std::all_of(config.begin(), config.end(), [](int32_t c) { return c == 0 || c == 1; });
 }
 
+/// Every cell in 0 .. k-1.
+inline bool all_in_states(const uvector& config, uint32_t k) {
+  return std::all_of(config.begin(), config.end(),
+                     [k](int32_t c) { return c >= 0 && static_cast<uint32_t>(c) < k; });
+}
+
 }  // namespace symdyn::packed_detail

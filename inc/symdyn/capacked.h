@@ -6,7 +6,8 @@
 // Rows of any length: `PackedRow` holds n cells in (n+63)/64 words; `PackedCA` is a two-state
 // rule of any width up to `kPackedMaxWidth` compiled once into word operations, and its
 // `step` advances a whole row 64 cells per operation. On top of them, for any width and
-// number of states (rows of 32-bit cells where the packed form does not apply):
+// number of states (3 to 16 states on bit planes, one packed row per bit of the cell, and
+// rows of 32-bit cells where neither packed form applies):
 //   - `ca_transient_period`: the transient and period of one orbit in constant memory
 //     (Brent's cycle detection), with the answers of `transient_periodic_ca`;
 //   - `evolve_ca`: the orbit handed out one row at a time to a callback, so that a long
