@@ -265,13 +265,14 @@ TEST(PackedSearch, EdgeCases) {
   EXPECT_EQ(ca_transient_period(CA(3, 2, 170), one, false), (PackedResult{1000, 1}));
 }
 
-// With more states the answer is the first repetition in orbit_ca's orbit.
+// With more states the answer is the first repetition in orbit_ca's orbit, short cyclic rows
+// included (n < width/2). At most k^n + 1 steps find it.
 TEST(PackedSearch, MoreStatesFindTheFirstRepetitionOfTheOrbit) {
   std::mt19937_64 rng(23);
   for (const uint32_t k : {3u, 4u}) {
-    for (uint32_t width = 1; width <= 3; ++width) {
+    for (uint32_t width = 1; width <= 5; ++width) {
       const CA ca(width, k, random_rule(rng, width, k));
-      for (std::size_t n = 1; n <= 6; ++n) {
+      for (std::size_t n = 1; n <= (k == 3 ? 6u : 5u); ++n) {
         const uvector config = random_config(rng, n, k);
         for (const int cyclic : {0, 1}) {
           uvector orbit;
