@@ -92,17 +92,20 @@ bool step_packed(const int32_t* src, int32_t* dst, const uvector& table, int32_t
   struct Compiled {
     uint32_t width = 0;
     uvector table;
-    std::unique_ptr<PackedCA> rule;
+    std::unique_ptr<PackedCA> rule;  // null when the table holds values other than 0 and 1
   };
   thread_local Compiled compiled;
   thread_local std::vector<uint64_t> in, out;
   const std::size_t T = std::size_t{1} << width;
-  if (compiled.rule == nullptr || compiled.width != width ||
+  if (compiled.table.empty() || compiled.width != width ||
       !std::equal(compiled.table.begin(), compiled.table.end(), table.begin())) {
     compiled.table.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(T));
-    compiled.rule = std::make_unique<PackedCA>(compiled.table, width);
     compiled.width = width;
+    compiled.rule = packed_detail::all_binary(compiled.table)
+                        ? std::make_unique<PackedCA>(compiled.table, width)
+                        : nullptr;
   }
+  if (compiled.rule == nullptr) return false;  // a hand-made table: the reference copies it
   const std::size_t h = width / 2;
   const std::size_t read = static_cast<std::size_t>(n) + width - 1;  // the positions step_ca reads
   const std::size_t count = (h + static_cast<std::size_t>(n) + 63) / 64;

@@ -111,6 +111,16 @@ TEST(PackedEngine, StepOnPaddedRowsEqualsTheReferenceWhateverThePads) {
       }
     }
   }
+  // A hand-made table may hold other values; step_ca copies them as the reference does.
+  {
+    const uvector odd_table = {0, 5, 1, 1, 0, 1, 3, 0};
+    const uvector src = random_config(rng, 302, 2);
+    std::vector<int32_t> got(302, 7);
+    std::vector<int32_t> want(302, 7);
+    step_ca(src.data(), got.data(), odd_table, 300, 3, 2, 8, 1);
+    step_ca_reference(src.data(), want.data(), odd_table, 300, 3, 2, 8, 1);
+    EXPECT_EQ(got, want);
+  }
   // A cell outside the states stops the process on the packed path as well.
   uvector long_row(300, 0);
   long_row[150] = 2;
