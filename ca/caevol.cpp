@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -197,7 +198,9 @@ void orbit_ca(const CA& ca, const uvector& config, int32_t steps, int cyclic, uv
   if (steps < 0 || config.empty()) return;
   const std::size_t n = config.size();
   const std::size_t rows = static_cast<std::size_t>(steps) + 1;
-  memory_check(rows * n * sizeof(int32_t));
+  // (2^31 rows of 2^31 cells would wrap the product.)
+  const std::size_t row_bytes = n * sizeof(int32_t);
+  memory_check(rows > SIZE_MAX / row_bytes ? SIZE_MAX : rows * row_bytes);
   // Packed rows for two states, bit planes for a few; cells out of range go to the reference,
   // whose step refuses them.
   const bool packed = PackedCA::supports(ca) && packed_detail::all_binary(config);

@@ -268,6 +268,7 @@ void PackedCA::run_cell_table(const uint64_t* x, uint64_t* y, std::size_t count)
 }
 
 void PackedCA::step(const uint64_t* src, uint64_t* dst, int64_t n, bool cyclic) const {
+  if (n <= 0) return;
   const std::size_t nw = words_for(n);
   const int64_t h = width_ / 2;
   const auto cell = [src](int64_t j) { return src[j >> 6] >> (j & 63) & 1; };
