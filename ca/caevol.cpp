@@ -111,18 +111,12 @@ bool step_packed(const int32_t* src, int32_t* dst, const uvector& table, int32_t
   const std::size_t read = static_cast<std::size_t>(n) + width - 1;  // the positions step_ca reads
   const std::size_t count = (h + static_cast<std::size_t>(n) + 63) / 64;
   in.assign(std::max((read + 63) / 64, count) + 2, 0);
-  uint32_t bad = 0;
-  for (std::size_t p = 0; p < read; ++p) {
-    const uint32_t c = static_cast<uint32_t>(src[p]);
-    bad |= c;
-    in[1 + p / 64] |= static_cast<uint64_t>(c & 1) << (p % 64);
-  }
-  if ((bad & ~uint32_t{1}) != 0) return false;  // the reference reports the cell
+  uint32_t seen = 0;
+  packed_detail::pack_ints(src, read, in.data() + 1, seen);
+  if ((seen & ~uint32_t{1}) != 0) return false;  // the reference reports the cell
   out.resize(count);
   compiled.rule->apply(in.data() + 1, out.data(), count);
-  for (std::size_t j = h; j < h + static_cast<std::size_t>(n); ++j) {
-    dst[j] = static_cast<int32_t>(out[j / 64] >> (j % 64) & 1);
-  }
+  packed_detail::unpack_bits(out.data(), h, static_cast<std::size_t>(n), dst + h);
   fill_pads(dst, n, static_cast<int32_t>(h), cyclic);
   return true;
 }
@@ -217,10 +211,7 @@ void orbit_ca(const CA& ca, const uvector& config, int32_t steps, int cyclic, uv
                 std::copy_n(row.cells, n, out);
                 return true;
               }
-              const uint64_t* words = row.bits->data();
-              for (std::size_t j = 0; j < n; ++j) {
-                out[j] = static_cast<int32_t>(words[j >> 6] >> (j & 63) & 1);
-              }
+              packed_detail::unpack_bits(row.bits->data(), 0, n, out);
               return true;
             });
 }
