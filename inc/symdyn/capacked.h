@@ -293,8 +293,9 @@ PackedResult ca_transient_period(const CA& ca, const uvector& config, bool cycli
 PackedResult ca_transient_period(const CA& ca, const PackedRow& config, bool cyclic,
                                  uint64_t bound = kNoBound, const StepObserver* observer = nullptr);
 
-/// One row of an evolution as `evolve_ca` hands it out: `bits` for a two-state automaton
-/// (then `cells` is null), else `cells` (n ints).
+/// One row of an evolution as `evolve_ca` hands it out: `bits` when the row is packed (two
+/// states, width up to kPackedMaxWidth; then `cells` is null), else `cells` (n ints). `cell`
+/// reads either. Valid during the call to the sink only.
 struct RowView {
   int64_t n = 0;
   const PackedRow* bits = nullptr;
