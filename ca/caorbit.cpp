@@ -1,5 +1,6 @@
-// The constant-memory orbit search, the row-at-a-time evolution and the bit-per-cell orbit,
-// on packed rows for two-state rules and on padded 32-bit rows for every other automaton.
+// The constant-memory orbit search, the row-at-a-time evolution and the bit-per-cell orbit:
+// on packed rows for two-state rules, on bit planes for a few states, and on padded 32-bit
+// rows for every other automaton.
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -17,8 +18,6 @@ namespace symdyn {
 
 using packed_detail::all_binary;
 using packed_detail::words_for;
-
-// ---- rows of 32-bit cells, for every other automaton ----
 
 namespace {
 
@@ -177,8 +176,8 @@ void evolve_ca(const CA& ca, const uvector& config, uint64_t steps, bool cyclic,
     if (const auto planar = PlanarCA::compile(ca)) {
       PlanarRow row = planar->from_cells(config.data(), n);
       PlanarRow next;
+      MemoryCharge cells_charge(config.size() * sizeof(int32_t));
       std::vector<int32_t> cells(config.begin(), config.end());
-      MemoryCharge cells_charge(cells.size() * sizeof(int32_t));
       if (!sink(0, RowView{n, nullptr, cells.data()})) return;
       for (uint64_t i = 1; i <= steps; ++i) {
         check_cancel();
@@ -204,7 +203,7 @@ void orbit_ca_packed(const CA& ca, const uvector& config, int32_t steps, int cyc
   // clang-format off
   SYMDYN_CHECK(ca.k == 2, "orbit_ca_packed");
   // clang-format on
-  orbit.words_.clear();
+  std::vector<uint64_t>().swap(orbit.words_);  // the old rows' memory goes with their charge
   orbit.charge_.set(0);
   orbit.n_ = 0;
   orbit.rows_ = 0;
