@@ -46,7 +46,10 @@ void flush_output() {
 }
 
 void print_help(const Command& cmd) {
-  std::cout << "usage: symdyn " << cmd.synopsis << "\n\n" << cmd.help << "\n" << kGlobalOptionsHelp;
+  std::cout << "usage: symdyn " << cmd.synopsis << "\n\n"
+            << cmd.help << "\n"
+            << "global option:\n"
+               "  --max-memory SIZE  memory budget (512M, 2G, ...; see symdyn --help)\n";
   flush_output();
 }
 

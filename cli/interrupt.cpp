@@ -31,8 +31,12 @@ void install_interrupt_handlers() {
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a read waiting on a pipe or a terminal returns, so the command notices.
   action.sa_flags = 0;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int sig : {SIGINT, SIGTERM}) {
+    // A signal the caller ignores (a background job's SIGINT, nohup) stays ignored.
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
   // Past a file size limit a write then fails with "File too large" and the command reports
   // it, instead of being killed with its temporary file left behind.
   signal(SIGXFSZ, SIG_IGN);
