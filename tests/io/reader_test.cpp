@@ -169,7 +169,21 @@ TEST(ReadAtom, CutOffOrCorruptBodiesNameTheirLine) {
     EXPECT_TRUE(read_text(text).is_nil()) << text;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error: input:" + message + "\n") << text;
   }
-  // A stream whose data never separates into tokens ends with an error, not a hang.
+  // Streams that never yield a token end with an error, not a hang: a word without end, and
+  // white space without end.
+  struct EndlessBlanks : std::streambuf {
+    char blanks[4096];
+    EndlessBlanks() { std::fill(blanks, blanks + sizeof blanks, ' '); }
+    int_type underflow() override {
+      setg(blanks, blanks, blanks + sizeof blanks);
+      return ' ';
+    }
+  } endless;
+  std::istream blank_stream(&endless);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(read_atom_raw(blank_stream).is_nil());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "error: input:1: no data in 64 MiB of white space\n");
   std::istringstream zeros(std::string((1 << 20) + 1, '\0'));
   ::testing::internal::CaptureStderr();
   EXPECT_TRUE(read_atom_raw(zeros).is_nil());
