@@ -1,5 +1,4 @@
 // Value files, the orbit functions of the evolution code, and the library's time switch.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +8,6 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -89,14 +87,11 @@ void register_io(py::module_& m) {
           cannot_open("read_atom", path, EISDIR);
         std::ifstream file(path, std::ios::binary);
         if (!file) cannot_open("read_atom", path, errno);
-        std::ostringstream contents;
-        contents << file.rdbuf();
-        const std::string text = contents.str();
         // The tolerant reader reports a number out of range like any other malformed input, so
-        // a bad file becomes a ValueError with the reader's message instead of a stop.
-        std::istringstream in(text);
+        // a bad file becomes a ValueError with the reader's message instead of a stop. It reads
+        // the file itself: a file without end (/dev/zero) ends at the reader's bounds.
         std::string error;
-        const UList value = read_atom_checked(in, path, error);
+        const UList value = read_atom_checked(file, path, error);
         if (!error.empty()) value_error(error);
         return to_python(value);
       },
