@@ -139,9 +139,10 @@ TEST_F(Robustness, AFullFileSystemLeavesThePreviousOutput) {
   const std::string bin = sh_quote(symdyn::testing_cli::kSymdyn);
   const std::string out = fsdir + "/out.dfa";
   const Result r = run_scripts({
-      "unshare -m sh -c \"mount -t tmpfs -o size=128k tmpfs " + sh_quote(fsdir) +
-          " 2>/dev/null || exit 77; " + bin + " determinize " + sh_quote(small) + " " +
-          sh_quote(out) + " && cp " + sh_quote(out) + " " + sh_quote(path("expected")) +
+      "unshare -m true 2>/dev/null || exit 77; unshare -m sh -c \"mount -t tmpfs -o size=128k "
+      "tmpfs " +
+          sh_quote(fsdir) + " 2>/dev/null || exit 77; " + bin + " determinize " + sh_quote(small) +
+          " " + sh_quote(out) + " && cp " + sh_quote(out) + " " + sh_quote(path("expected")) +
           " && dd if=/dev/zero of=" + sh_quote(fsdir + "/filler") +
           " bs=4k count=24 2>/dev/null && " + bin + " determinize " + sh_quote(big) + " " +
           sh_quote(out) + "; echo status \\$?; cmp " + sh_quote(out) + " " +
