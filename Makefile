@@ -4,8 +4,8 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test test-release test-asan fuzz bench compare python install docs \
-        format-check clean
+.PHONY: all deps build run test test-release test-asan test-tsan fuzz bench compare python \
+        install docs format-check clean
 
 all: build
 
@@ -28,7 +28,7 @@ run:
 
 test:
 	@bash scripts/deps.sh test
-	$(MAKE) format-check test-release test-asan fuzz docs
+	$(MAKE) format-check test-release test-asan test-tsan fuzz docs
 
 test-release:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSYMDYN_TESTS=ON $(CMAKE_FLAGS) >/dev/null
@@ -40,6 +40,13 @@ test-asan:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSYMDYN_SANITIZE=ON -DSYMDYN_PYTHON=OFF -DSYMDYN_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# The threading tests under ThreadSanitizer: only the test binary that holds them is built.
+test-tsan:
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSYMDYN_PYTHON=OFF -DSYMDYN_TESTS=ON \
+	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-tsan -j $(JOBS) --target test_atom
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/bin/test_atom --gtest_filter='Threads.*'
 
 # Coverage-guided fuzzing of the value-file reader for a bounded time.
 fuzz:
@@ -81,4 +88,4 @@ format-check:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-compare build-shared
+	rm -rf build build-asan build-tsan build-bench build-fuzz build-compare build-shared

@@ -45,6 +45,7 @@
 #include "sgroup.h"
 
 // Library values, value files, printed forms and the operations on values.
+#include "atomicfile.h"
 #include "ioatom.h"
 #include "ops.h"
 #include "ops_fsm.h"

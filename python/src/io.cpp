@@ -1,5 +1,4 @@
 // Value files, the orbit functions of the evolution code, and the library's time switch.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +8,6 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -77,27 +75,6 @@ std::string file_name(py::handle h) {
            name);
 }
 
-// Runs `f` with std::cerr redirected; answers what the library wrote there.
-template <class F>
-std::string capture_stderr(F&& f) {
-  std::ostringstream captured;
-  struct Restore {
-    std::streambuf* saved;
-    ~Restore() { std::cerr.rdbuf(saved); }
-  } restore{std::cerr.rdbuf(captured.rdbuf())};
-  f();
-  return captured.str();
-}
-
-// The message of the first "error: " line of `text`, without the prefix; empty if none.
-std::string error_message(const std::string& text) {
-  const std::string prefix = "error: ";
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);)
-    if (line.compare(0, prefix.size(), prefix) == 0) return line.substr(prefix.size());
-  return text.empty() ? std::string() : text.substr(0, text.find('\n'));
-}
-
 }  // namespace
 
 void register_io(py::module_& m) {
@@ -110,15 +87,12 @@ void register_io(py::module_& m) {
           cannot_open("read_atom", path, EISDIR);
         std::ifstream file(path, std::ios::binary);
         if (!file) cannot_open("read_atom", path, errno);
-        std::ostringstream contents;
-        contents << file.rdbuf();
-        const std::string text = contents.str();
         // The tolerant reader reports a number out of range like any other malformed input, so
-        // a bad file becomes a ValueError with the reader's message instead of a stop.
-        std::istringstream in(text);
-        UList value;
-        const std::string diagnostics = capture_stderr([&] { value = read_atom_tolerant(in); });
-        if (!diagnostics.empty()) value_error(error_message(diagnostics));
+        // a bad file becomes a ValueError with the reader's message instead of a stop. It reads
+        // the file itself: a file without end (/dev/zero) ends at the reader's bounds.
+        std::string error;
+        const UList value = read_atom_checked(file, path, error);
+        if (!error.empty()) value_error(error);
         return to_python(value);
       },
       py::arg("name"),
@@ -140,12 +114,12 @@ void register_io(py::module_& m) {
           path = file_name(file);
           s = UList(path);
         }
-        // The same creation mode as the writer's, so probing leaves nothing different behind.
-        const int probe = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0664);
-        if (probe < 0) cannot_open("write_atom", path, errno);
-        ::close(probe);
-        const std::string diagnostics = capture_stderr([&] { write_atom(v, s); });
-        if (!diagnostics.empty()) os_error(EIO, error_message(diagnostics), path);
+        // Through a temporary file: a failed write leaves an earlier file intact and reports
+        // the system's own reason (ENOSPC: "No space left on device").
+        const bool nolabels = s.atom_type() == STRING || s.cdr().car().ivalue() != 0;
+        const WriteOutcome outcome = write_atom_file(v, path, nolabels);
+        if (!outcome.opened) cannot_open("write_atom", path, outcome.errnum);
+        if (outcome.errnum != 0) os_error(outcome.errnum, outcome.message, path);
       },
       py::arg("value"), py::arg("file"),
       "Writes the file form of an SA, FA, DFA or CA (else the printed form); `file` is a "
