@@ -18,8 +18,10 @@ namespace {
   std::exit(1);
 }
 
+}  // namespace
+
 // Refuses a table that would make the walk read outside it or allocate from a bogus count.
-void validate(int32_t n, int32_t k, const uvector& table) {
+void validate_generators(int32_t n, int32_t k, const uvector& table) {
   if (n < 1) reject("degree " + std::to_string(n) + " is not positive");
   if (n > SGroupBuilder::kMaxDegree) reject("degree " + std::to_string(n) + " is too large");
   if (k < 0) reject("number of generators " + std::to_string(k) + " is negative");
@@ -34,6 +36,8 @@ void validate(int32_t n, int32_t k, const uvector& table) {
   }
 }
 
+namespace {
+
 char letter(int32_t j) {
   return static_cast<char>(97 + j);
 }
@@ -41,7 +45,7 @@ char letter(int32_t j) {
 }  // namespace
 
 SGroupBuilder::SGroupBuilder(int32_t n, int32_t k, const uvector& table)
-    : degree((validate(n, k, table), n)),
+    : degree((validate_generators(n, k, table), n)),
       numGenerators(k),
       generators(table.begin(), table.begin() + static_cast<size_t>(n) * k),
       elementTrie(n, n),

@@ -41,6 +41,7 @@
 
 // Transformation semigroups.
 #include "sgroup.h"
+#include "sgstructure.h"
 
 // Library values, value files, printed forms and the operations on values.
 #include "ioatom.h"
