@@ -76,6 +76,19 @@ void SGroupBuilder::transformation(int32_t e, int32_t* out) const {
   copy_path_backward(elementRecords[e].leaf, degree, out + degree);
 }
 
+void SGroupBuilder::charge_tables() {
+  const uint64_t n = static_cast<uint64_t>(degree);
+  // Inner nodes carry one slot per point; leaves none. Charging every node with slots
+  // over-counts by the leaves, which keeps the charge above the truth.
+  uint64_t bytes = elementTrie.node_count() * (sizeof(SymbolTrieNode) + n * sizeof(void*));
+  bytes += elementRecords.capacity() * sizeof(ElementRecord);
+  bytes += closingEdges.capacity() * sizeof(ClosingEdge);
+  bytes += products.capacity() * sizeof(int32_t);
+  bytes += static_cast<uint64_t>(count()) * sizeof(int32_t);  // idempotent lists, at most
+  if (hkeyTable->size() > 0) bytes += hkeyTable->size() * (2 * n * sizeof(int32_t) + 48);
+  charge.set(bytes);
+}
+
 std::string SGroupBuilder::name(int32_t e) const {
   std::string word;
   for (; e >= 0; e = elementRecords[e].prefix) word.push_back(letter(elementRecords[e].letter));
@@ -86,6 +99,9 @@ namespace {
 
 void fill_summary(const SGroupBuilder& b, SGroup& target) {
   const size_t n = b.degree;
+  // The element table and the names (short names live inside their string), checked
+  // before they are allocated.
+  memory_check(static_cast<uint64_t>(b.count()) * (n * sizeof(int32_t) + sizeof(std::string)));
   target.degree = b.degree;
   target.size = static_cast<uint32_t>(b.count());
   target.hasIdentity = b.hasIdentity;
@@ -197,7 +213,25 @@ void find_leaves(const SymbolTrie& trie, const int32_t* keys, int32_t count, int
 
 }  // namespace
 
+namespace {
+
+uint32_t generate_into(SGroupBuilder& b, SGroup& target, int detail);
+
+}  // namespace
+
 uint32_t generate(SGroupBuilder& b, SGroup& target, int detail) {
+  try {
+    return generate_into(b, target, detail);
+  } catch (...) {
+    // A run stopped by the budget or a cancellation leaves no half-filled result behind.
+    target = SGroup{};
+    throw;
+  }
+}
+
+namespace {
+
+uint32_t generate_into(SGroupBuilder& b, SGroup& target, int detail) {
   // A second run starts from the registered generators again instead of extending old state.
   if (b.walked) b = SGroupBuilder(b.degree, b.numGenerators, uvector(b.generators));
   b.walked = true;
@@ -252,7 +286,11 @@ uint32_t generate(SGroupBuilder& b, SGroup& target, int detail) {
       }
     }
     start += batch;
+    // Once per batch: on many points one batch already adds megabytes of trie nodes.
+    b.charge_tables();
+    check_cancel();
   }
+  b.charge_tables();
 
   fill_summary(b, target);
   if (level >= 1) make_reduced_equations(b, target);
@@ -262,5 +300,7 @@ uint32_t generate(SGroupBuilder& b, SGroup& target, int detail) {
   }
   return target.size;
 }
+
+}  // namespace
 
 }  // namespace symdyn

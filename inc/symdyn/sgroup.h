@@ -1,5 +1,4 @@
-// Finite semigroups of transformations: enumeration with shortest names, defining equations,
-// the layout of the regular D-classes, and the text listings.
+// Transformation semigroups: enumeration with shortest names, equations, D-classes, listings.
 #pragma once
 
 #include <array>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "budget.h"
 #include "check.h"
 #include "symboltrie.h"
 #include "uvector.h"
@@ -139,11 +139,18 @@ class SGroupBuilder {
   /// Element e's name.
   std::string name(int32_t e) const;
 
+  /// The bytes of the walk's tables, charged to the memory budget while the builder lives.
+  MemoryCharge charge;
+  /// Charges the current size of the trie and the tables (MemoryBudgetError past the limit).
+  void charge_tables();
+
   // Internal progress of the walk; a builder already walked is rebuilt by `generate`.
   bool walked = false;
 };
 
-/// Enumerates the semigroup and fills `target` (replacing what it held). Detail 0: elements,
+/// Enumerates the semigroup and fills `target` (replacing what it held). The builder's tables
+/// and the target's element table charge the memory budget (MemoryBudgetError past the limit,
+/// `target` left empty); the walk polls check_cancel() (Cancelled). Detail 0: elements,
 /// names, identity flag and idempotent counts; 1: also the equations; 2 (and any other value):
 /// also the D-class layout. Returns the number of elements.
 uint32_t generate(SGroupBuilder& builder, SGroup& target, int detail);
