@@ -148,6 +148,10 @@ class SGroupBuilder {
   bool walked = false;
 };
 
+/// What makes `SGroupBuilder` refuse the table (the text after "SGroupBuilder: " in its
+/// error line), or the empty string for a table it takes.
+std::string generator_table_problem(int32_t n, int32_t k, const uvector& table);
+
 /// Enumerates the semigroup and fills `target` (replacing what it held). The builder's tables
 /// and the target's element table charge the memory budget (MemoryBudgetError past the limit,
 /// `target` left empty); the walk polls check_cancel() (Cancelled). Detail 0: elements,
