@@ -1,6 +1,10 @@
 // The compiled part of the Python package `symdyn`.
 #include "binding.h"
 
+namespace symdyn::python {
+void register_sg_more(py::module_& m);  // ops_sg_more.cpp
+}
+
 PYBIND11_MODULE(_symdyn, m) {
   m.doc() = "Symbolic dynamics: cellular automata, finite automata, semigroups, graphs.";
   using namespace symdyn::python;
@@ -8,4 +12,5 @@ PYBIND11_MODULE(_symdyn, m) {
   register_ops(m);
   register_listops(m);
   register_io(m);
+  register_sg_more(m);
 }
