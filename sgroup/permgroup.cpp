@@ -32,6 +32,7 @@ PermGroup::PermGroup(int32_t degree)
   for (int32_t x = 0; x < degree; ++x) id[x] = x;
   entries_.push_back({id, id});
   for (int32_t level = 0; level < degree; ++level) table_[level][level] = 0;
+  charge_.set(static_cast<uint64_t>(degree) * degree * sizeof(int32_t));
 }
 
 int32_t PermGroup::sift(Perm& g, int32_t from) const {
@@ -75,6 +76,8 @@ void PermGroup::add_at(int32_t level, const Perm& g) {
     const int32_t point = t[level];
     const int32_t e = table_[level][point];
     if (e < 0) {
+      check_cancel();
+      charge_.add(2 * static_cast<uint64_t>(degree_) * sizeof(int32_t) + 64);
       table_[level][point] = static_cast<int32_t>(entries_.size());
       entries_.push_back({t, invert(t)});
       for (const Perm& s : gens) work.push_back(compose(t, s));

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <symdyn/budget.h>
+
 namespace symdyn {
 
 /// A permutation of 0 .. r-1 as its images; (a*b)(x) = b(a(x)).
@@ -18,7 +20,9 @@ class PermGroup {
   explicit PermGroup(int32_t degree = 0);
 
   int32_t degree() const { return degree_; }
-  /// Adds a generator (a permutation of 0 .. degree-1).
+  /// Adds a generator (a permutation of 0 .. degree-1). The table charges the memory budget
+  /// as it grows and the work polls check_cancel(): a large symmetric group on hundreds of
+  /// points takes long.
   void add(const Perm& g);
   /// True when `g` lies in the group.
   bool contains(const Perm& g) const;
@@ -46,6 +50,7 @@ class PermGroup {
   std::vector<std::vector<int32_t>> table_;
   std::vector<Entry> entries_;
   std::vector<std::vector<Perm>> generators_;  // per level: generators of the stabilizer
+  MemoryCharge charge_;
 };
 
 }  // namespace symdyn
