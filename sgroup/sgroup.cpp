@@ -282,6 +282,24 @@ uint32_t generate_into(SGroupBuilder& b, SGroup& target, int detail) {
 // the walk's order. The fetches are only hints, so taking a product always sees the table
 // as the products before it left it.
 constexpr int32_t kPackedBatch = 64;
+
+// Makes room for `extra` more entries, checking the doubled block against the budget before
+// it is allocated (beside the old one, which lives until the copy is done).
+template <class Vector>
+void reserve_checked(Vector& v, size_t extra) {
+  if (v.size() + extra <= v.capacity()) return;
+  const size_t capacity = std::max({v.capacity() * 2, v.size() + extra, size_t{1024}});
+  memory_check(capacity * sizeof(typename Vector::value_type));
+  v.reserve(capacity);
+}
+
+void reserve_batch(SGroupBuilder& b, size_t products, int level) {
+  reserve_checked(b.elementRecords, products);
+  if (level >= 1) {
+    reserve_checked(b.products, products);
+    reserve_checked(b.closingEdges, products);
+  }
+}
 constexpr size_t kAhead = 8;
 
 void walk_packed(SGroupBuilder& b, int level) {
@@ -311,6 +329,7 @@ void walk_packed(SGroupBuilder& b, int level) {
   };
   for (int32_t start = 0; start < b.count();) {
     const int32_t batch = std::min(kPackedBatch, b.count() - start);
+    reserve_batch(b, static_cast<size_t>(batch) * k, level);
     for (int32_t c = 0; c < batch; ++c) {
       const Packed t = store.at(start + c);
       for (int32_t j = 0; j < k; ++j) {
@@ -348,6 +367,7 @@ void walk_trie(SGroupBuilder& b, int level) {
   // one element at a time.
   for (int32_t start = 0; start < b.count();) {
     const int32_t batch = std::min(kBatch, b.count() - start);
+    reserve_batch(b, static_cast<size_t>(batch) * k, level);
     read_elements(b, start, batch, rows.data());
     for (int32_t c = 0; c < batch; ++c) {
       const int32_t* t = rows.data() + static_cast<size_t>(c) * n;
