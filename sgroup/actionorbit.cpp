@@ -85,7 +85,8 @@ int32_t ActionOrbit::insert_form(const int32_t* form) {
   }
   rank_.push_back(r);
   next_.resize(next_.size() + k_, -1);
-  if ((size() & 1023) == 0) charge();
+  // On many points every entry is large: charge each one.
+  if ((size() & 1023) == 0 || n_ >= 256) charge();
   return it->second;
 }
 
@@ -150,6 +151,7 @@ void ActionOrbit::find_components() {
   // Components numbered by their first entry, so the numbering follows discovery.
   std::sort(members.begin(), members.end(),
             [](const auto& a, const auto& b) { return a.front() < b.front(); });
+  memory_check(2 * static_cast<uint64_t>(m) * n_ * sizeof(int32_t));
   forward_.assign(size_t(m) * n_, 0);
   back_.assign(size_t(m) * n_, 0);
   for (size_t c = 0; c < members.size(); ++c) {

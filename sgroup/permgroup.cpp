@@ -26,8 +26,20 @@ bool is_identity(const Perm& a) {
 
 }  // namespace
 
+namespace {
+
+// The degree, once its table of degree^2 entries is known to fit the budget.
+int32_t checked_degree(int32_t degree) {
+  memory_check(static_cast<uint64_t>(degree) * degree * sizeof(int32_t));
+  return degree;
+}
+
+}  // namespace
+
 PermGroup::PermGroup(int32_t degree)
-    : degree_(degree), table_(degree, std::vector<int32_t>(degree, -1)), generators_(degree) {
+    : degree_(checked_degree(degree)),
+      table_(degree, std::vector<int32_t>(degree, -1)),
+      generators_(degree) {
   Perm id(degree);
   for (int32_t x = 0; x < degree; ++x) id[x] = x;
   entries_.push_back({id, id});
