@@ -1,5 +1,7 @@
 #include "packedset.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define SYMDYN_X86 1
@@ -96,9 +98,21 @@ void PackedSet::grow() {
   std::vector<Slot> bigger(slots_.size() * 2, {0, -1});
   --shift_;
   const size_t mask = bigger.size() - 1;
-  // In element order: the elements are read in sequence, only the slots at random.
-  for (int32_t e = 0; e < count(); ++e) {
-    const uint64_t h = hash(elements_[e]);
+  // In element order: the elements are read in sequence, only the slots at random, and
+  // those are fetched a few elements ahead.
+  constexpr int32_t kAhead = 16;
+  uint64_t ring[kAhead];
+  const int32_t m = count();
+  for (int32_t e = 0; e < std::min(m, kAhead); ++e) {
+    ring[e] = hash(elements_[e]);
+    __builtin_prefetch(&bigger[ring[e] >> shift_]);
+  }
+  for (int32_t e = 0; e < m; ++e) {
+    const uint64_t h = ring[e % kAhead];
+    if (e + kAhead < m) {
+      ring[e % kAhead] = hash(elements_[e + kAhead]);
+      __builtin_prefetch(&bigger[ring[e % kAhead] >> shift_]);
+    }
     size_t s = h >> shift_;
     while (bigger[s].number >= 0) s = (s + 1) & mask;
     bigger[s] = {static_cast<uint32_t>(h), e};
