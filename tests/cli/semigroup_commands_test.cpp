@@ -3,7 +3,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -116,8 +115,8 @@ TEST(SemigroupBudget, ARunPastTheLimitEndsWithOneErrorLine) {
   const std::vector<Result> r = run_scripts({limited + " --level 0", limited + " --structure"});
   EXPECT_EQ(r[0].status, 1);
   EXPECT_EQ(r[0].out, "");
-  EXPECT_TRUE(std::regex_match(r[0].err, std::regex("error: needs more than [^\n]*\n")))
-      << r[0].err;
+  EXPECT_EQ(r[0].err.rfind("error: needs more than ", 0), 0u) << r[0].err;
+  EXPECT_EQ(r[0].err.find('\n'), r[0].err.size() - 1) << r[0].err;  // one line
   EXPECT_EQ(r[1].status, 0) << r[1].err;
   EXPECT_NE(r[1].out.find("total: size 387420489  D-classes 9  regular 9  idempotents 293608"),
             std::string::npos)
@@ -135,36 +134,52 @@ struct GapInput {
   std::vector<std::pair<Word, Word>> relations;
 };
 
+// "F.1*F.2*..." -> {1, 2, ...}
 Word parse_word(const std::string& text) {
   Word w;
-  static const std::regex factor("F\\.(\\d+)");
-  for (std::sregex_iterator it(text.begin(), text.end(), factor), end; it != end; ++it)
-    w.push_back(std::stoi((*it)[1]));
+  std::istringstream in(text);
+  for (std::string factor; std::getline(in, factor, '*');)
+    w.push_back(std::stoi(factor.substr(factor.find('.') + 1)));
   return w;
+}
+
+// The text between `open` (found from `from`) and the next `close`; npos-safe.
+std::string between(const std::string& text, const std::string& open, const std::string& close,
+                    size_t& from) {
+  const size_t a = text.find(open, from);
+  if (a == std::string::npos) {
+    from = a;
+    return "";
+  }
+  const size_t b = text.find(close, a + open.size());
+  from = b == std::string::npos ? b : b + close.size();
+  return text.substr(a + open.size(), b - a - open.size());
 }
 
 GapInput parse_gap(const std::string& text) {
   GapInput g;
-  std::smatch m;
-  static const std::regex semigroup("S := Semigroup\\((.*)\\);\n");
-  if (!std::regex_search(text, m, semigroup)) return g;
-  const std::string gens = m[1];
-  static const std::regex transformation("Transformation\\(\\[([0-9, ]*)\\]\\)");
-  for (std::sregex_iterator it(gens.begin(), gens.end(), transformation), end; it != end; ++it) {
-    std::string images = (*it)[1];
+  size_t at = 0;
+  const std::string gens = between(text, "S := Semigroup(", ");\n", at);
+  for (size_t from = 0;;) {
+    std::string images = between(gens, "Transformation([", "])", from);
+    if (from == std::string::npos) break;
     std::replace(images.begin(), images.end(), ',', ' ');
     std::istringstream in(images);
     Transformation t;
     for (int v; in >> v;) t.push_back(v - 1);
     g.generators.push_back(t);
   }
-  static const std::regex free("F := FreeSemigroup\\((\\d+)\\);\n");
-  if (std::regex_search(text, m, free)) g.free = std::stoi(m[1]);
-  static const std::regex relation("\\[(F[0-9.*F]*), (F[0-9.*F]*)\\]");
-  const size_t from = text.find("R := [");
-  const std::string rels = from == std::string::npos ? "" : text.substr(from + 6);
-  for (std::sregex_iterator it(rels.begin(), rels.end(), relation), end; it != end; ++it)
-    g.relations.push_back({parse_word((*it)[1]), parse_word((*it)[2])});
+  size_t free = 0;
+  const std::string count = between(text, "F := FreeSemigroup(", ");\n", free);
+  if (!count.empty()) g.free = std::stoi(count);
+  size_t r = 0;
+  const std::string rels = between(text, "R := [", "];\n", r);
+  for (size_t from = 0;;) {
+    const std::string pair = between(rels, "[", "]", from);
+    if (from == std::string::npos) break;
+    const size_t comma = pair.find(", ");
+    g.relations.push_back({parse_word(pair.substr(0, comma)), parse_word(pair.substr(comma + 2))});
+  }
   return g;
 }
 
