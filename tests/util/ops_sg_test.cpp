@@ -164,7 +164,8 @@ TEST(TransitionSG, OptionsMachinesAndTheEmptyMachine) {
   // An SA through its subset DFA: from {1, 2}, a leads to {1} and b to {2}, and from there
   // on the same; so three points, and a and b are the two constants onto {1} and {2}.
   const UList sa = sa_of(2, 2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {1, 1, 1}});
-  const SGroup& fromSa = sg_value(transitionSG(sa));
+  const UList fromSaValue = transitionSG(sa);
+  const SGroup& fromSa = sg_value(fromSaValue);
   EXPECT_EQ(fromSa.degree, 3u);
   EXPECT_EQ(fromSa.size, 2u);
   EXPECT_TRUE(transitionSG(dfa_of(0, 2, {}, 0, {})).is_nil());
