@@ -28,7 +28,8 @@ __attribute__((target("ssse3"))) Packed compose_shuffle(const Packed& t, const P
   return u;
 }
 
-const bool kHasShuffle = __builtin_cpu_supports("ssse3");
+// Read once at start-up; a product formed before then takes the loop, with the same result.
+const bool kHasShuffle = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
 #else
 const bool kHasShuffle = false;
 #endif
