@@ -46,6 +46,6 @@
 // Library values, value files, printed forms and the operations on values.
 #include "ioatom.h"
 #include "ops.h"
-#include "sgops.h"
 #include "printforms.h"
+#include "sgops.h"
 #include "values.h"
