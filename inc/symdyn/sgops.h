@@ -14,9 +14,10 @@ namespace symdyn {
 /// after the machine's last one.
 uvector transition_table(const DFA& dfa, bool monoid);
 
-/// The subset DFA of an SA (every state initial and final) or an FA, whose transition
-/// semigroup stands for the machine's.
+/// The subset DFA of an SA (every state initial and final), whose transition semigroup
+/// stands for the machine's; without state labels.
 void subset_dfa(const SA& sa, DFA& out);
+/// The subset DFA of an FA, likewise.
 void subset_dfa(const FA& fa, DFA& out);
 
 /// The D-class structure of the semigroup of (n, k, then the n*k table entries, 0-based), as
