@@ -96,7 +96,7 @@ int32_t PackedSet::insert(const Packed& t, uint64_t h, bool& added) {
 
 void PackedSet::grow() {
   memory_check(slots_.size() * 2 * sizeof(Slot));
-  std::vector<Slot> bigger(slots_.size() * 2, {0, -1});
+  std::vector<Slot, HugePageAllocator<Slot>> bigger(slots_.size() * 2, {0, -1});
   --shift_;
   const size_t mask = bigger.size() - 1;
   // In element order: the elements are read in sequence, only the slots at random, and

@@ -9,6 +9,8 @@
 
 #include <symdyn/budget.h>
 
+#include "hugealloc.h"
+
 namespace symdyn {
 
 /// Bytes 0 .. n-1: the images; bytes n .. 15: their own index, so that products keep them.
@@ -60,8 +62,8 @@ class PackedSet {
 
   int32_t n_;
   int shift_;  // slot of a hash: its top bits
-  std::vector<Slot> slots_;
-  std::vector<Packed> elements_;
+  std::vector<Slot, HugePageAllocator<Slot>> slots_;
+  std::vector<Packed, HugePageAllocator<Packed>> elements_;
   MemoryCharge charge_;
 };
 
