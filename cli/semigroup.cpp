@@ -1,11 +1,22 @@
-// semigroup: the transformation semigroup of given generators, its summary and listings.
+// semigroup: the transformation semigroup of given generators, or of a machine's letters, its
+// summary, listings and D-class structure, as text, GAP input or JSON.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
+#include <symdyn/budget.h>
+#include <symdyn/diagnostics.h>
+#include <symdyn/ioatom.h>
+#include <symdyn/sgops.h>
 #include <symdyn/sgroup.h>
+#include <symdyn/sgstructure.h>
 #include <symdyn/uvector.h>
+#include <symdyn/values.h>
 
 #include "args.h"
 #include "commands.h"
@@ -17,6 +28,313 @@ namespace {
 // The enumeration keeps every element in a trie of N levels with N slots each, so one element
 // can take 8*N^2 bytes: 8 MB at this degree, where the library's own limit would allow 32 GB.
 constexpr uint64_t kMaxPoints = 1024;
+// An SA or FA file's sizes are not backed by data; its subset DFA is built before the degree
+// is known, so the file itself is bounded first.
+constexpr uint64_t kMaxMachineStates = uint64_t{1} << 20;
+constexpr uint64_t kMaxMachineCells = uint64_t{1} << 22;
+
+struct Generators {
+  int32_t n = 0;
+  int32_t k = 0;
+  uvector table;
+};
+
+std::string display_name(const std::string& path) {
+  return path == "-" ? "standard input" : path;
+}
+
+// The reader's first message line without its "error: " and the reader's name.
+std::string reader_message(std::string text) {
+  for (const char* prefix : {"error: ", "read_atom_raw: "}) {
+    if (text.rfind(prefix, 0) == 0) text.erase(0, std::strlen(prefix));
+  }
+  const auto end = text.find('\n');
+  return end == std::string::npos ? text : text.substr(0, end);
+}
+
+// The letters of the machine in `path` as generators: a DFA's own, an SA's or FA's through
+// its subset DFA; with `monoid` the identity after them.
+Generators machine_generators(const std::string& path, bool monoid) {
+  std::ifstream file;
+  if (path != "-") {
+    file.open(path);
+    if (!file) input_error("cannot open " + path + ": " + std::strerror(errno));
+  }
+  std::istream& in = path == "-" ? std::cin : file;
+  std::ostringstream reader_errors;
+  UList value;
+  {
+    struct Restore {
+      std::streambuf* saved;
+      ~Restore() { std::cerr.rdbuf(saved); }
+    } restore{std::cerr.rdbuf(reader_errors.rdbuf())};
+    value = read_atom_tolerant(in);
+  }
+  const std::string name = display_name(path);
+  if (in.bad()) input_error("cannot read " + name + ": " + std::strerror(errno));
+  if (!reader_errors.str().empty()) input_error(name + ": " + reader_message(reader_errors.str()));
+  const int tag = value.atom_type();
+  if (tag != SAA && tag != FAA && tag != DFAA)
+    input_error(name + ": not a machine file (expected SA, FA or DFA)");
+  DFA dfa;
+  if (tag == DFAA) {
+    dfa = dfa_value(value);
+  } else {
+    const SA& m = tag == SAA ? sa_value(value) : fa_value(value);
+    const uint64_t cells = uint64_t{m._n} * std::max<uint64_t>(m._k, 1);
+    if (m._n > kMaxMachineStates || cells > kMaxMachineCells)
+      input_error(name + ": machine of " + std::to_string(m._n) + " states and " +
+                  std::to_string(m._k) + " letters is too large");
+    if (tag == SAA)
+      subset_dfa(sa_value(value), dfa);
+    else
+      subset_dfa(fa_value(value), dfa);
+  }
+  if (dfa._n == 0) input_error(name + ": the machine has no states");
+  if (dfa._n > kMaxPoints)
+    input_error(name + ": the deterministic machine has " + std::to_string(dfa._n) +
+                " states, more than " + std::to_string(kMaxPoints) + " points");
+  Generators g;
+  g.n = static_cast<int32_t>(dfa._n);
+  g.table = transition_table(dfa, monoid);
+  g.k = static_cast<int32_t>(g.table.size() / dfa._n);
+  return g;
+}
+
+Generators operand_generators(const Command& self, const ParsedArgs& args) {
+  const auto& ops = args.operands();
+  if (ops.size() < 2) usage_error(self, "expected N, K and the N*K table entries, or --dfa FILE");
+  const uint64_t n = parse_number(args, "N", ops[0], 1, kMaxPoints);
+  const uint64_t k = parse_number(args, "K", ops[1], 0, 1 << 16);
+  if (ops.size() - 2 != n * k) {
+    usage_error(self, "expected N*K = " + std::to_string(n * k) + " table entries, got " +
+                          std::to_string(ops.size() - 2));
+  }
+  Generators g;
+  g.n = static_cast<int32_t>(n);
+  g.k = static_cast<int32_t>(k);
+  g.table.reserve(n * k);
+  for (std::size_t i = 2; i < ops.size(); ++i) {
+    g.table.push_back(static_cast<int32_t>(parse_number(args, "ENTRY", ops[i], 0, n - 1)));
+  }
+  return g;
+}
+
+// ---- GAP ------------------------------------------------------------------------------------
+
+// A word over the generator letters as a product of the free generators F.1, F.2, ...
+std::string gap_word(const std::string& word) {
+  std::string out;
+  for (char c : word) {
+    if (!out.empty()) out += '*';
+    out += "F." + std::to_string(static_cast<unsigned char>(c) - 96);
+  }
+  return out;
+}
+
+void write_gap(std::ostream& os, const Generators& g, const SGroup* sg) {
+  if (g.k == 0) {
+    os << "# no generators: the empty semigroup\n";
+    return;
+  }
+  os << "S := Semigroup(";
+  for (int32_t j = 0; j < g.k; ++j) {
+    os << (j > 0 ? ", " : "") << "Transformation([";
+    for (int32_t p = 0; p < g.n; ++p) os << (p > 0 ? ", " : "") << g.table[j * g.n + p] + 1;
+    os << "])";
+  }
+  os << ");\n";
+  if (sg == nullptr) return;
+  os << "F := FreeSemigroup(" << g.k << ");\n";
+  os << "R := [";
+  for (size_t e = 0; e < sg->equations.size(); ++e) {
+    os << (e > 0 ? ",\n      " : "") << "[" << gap_word(sg->equations[e].first) << ", "
+       << gap_word(sg->equations[e].second) << "]";
+  }
+  os << "];\n";
+  os << "P := F / R;\n";
+}
+
+// ---- JSON -----------------------------------------------------------------------------------
+
+// Names use the characters from 'a' on; those past the ASCII letters are escaped.
+std::string json_string(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u == '"' || u == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || u >= 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+template <class It>
+void json_images(std::ostream& os, It first, It last) {
+  os << "[";
+  for (It it = first; it != last; ++it) os << (it != first ? "," : "") << *it + 1;
+  os << "]";
+}
+
+struct Listings {
+  bool elements, names, equations, dclasses;
+};
+
+void write_json(std::ostream& os, const Generators& g, const SGroup* sg, const Listings& want,
+                const SGStructure* st) {
+  os << "{\n  \"degree\": " << g.n << ",\n  \"generators\": [";
+  for (int32_t j = 0; j < g.k; ++j) {
+    os << (j > 0 ? ", " : "");
+    json_images(os, g.table.begin() + j * g.n, g.table.begin() + (j + 1) * g.n);
+  }
+  os << "]";
+  if (sg != nullptr) {
+    os << ",\n  \"summary\": {\"size\": " << sg->size
+       << ", \"identity\": " << (sg->hasIdentity ? "true" : "false")
+       << ", \"idempotents\": " << sg->numIdempotents << ", \"idempotentsByRank\": [";
+    for (size_t r = 0; r < sg->idempotentsByRank.size(); ++r)
+      os << (r > 0 ? "," : "") << sg->idempotentsByRank[r];
+    os << "]";
+    if (!sg->dclassShapes.empty()) {
+      os << ", \"dclassShapes\": [";
+      for (size_t d = 0; d < sg->dclassShapes.size(); ++d) {
+        const DClassShape& s = sg->dclassShapes[d];
+        os << (d > 0 ? "," : "") << "[" << s[0] << "," << s[1] << "," << s[2] << "]";
+      }
+      os << "]";
+    }
+    os << "}";
+    const size_t n = sg->degree;
+    if (want.elements) {
+      os << ",\n  \"elements\": [";
+      for (size_t e = 0; e < sg->size; ++e) {
+        os << (e > 0 ? ",\n    " : "\n    ") << "{\"images\": ";
+        json_images(os, sg->elements.begin() + e * n, sg->elements.begin() + (e + 1) * n);
+        os << ", \"name\": " << json_string(sg->names[e]) << "}";
+      }
+      os << "]";
+    }
+    if (want.names) {
+      os << ",\n  \"names\": [";
+      for (size_t e = 0; e < sg->size; ++e) os << (e > 0 ? ", " : "") << json_string(sg->names[e]);
+      os << "]";
+    }
+    if (want.equations) {
+      os << ",\n  \"equations\": [";
+      for (size_t e = 0; e < sg->equations.size(); ++e)
+        os << (e > 0 ? ", " : "") << "[" << json_string(sg->equations[e].first) << ", "
+           << json_string(sg->equations[e].second) << "]";
+      os << "]";
+    }
+    if (want.dclasses) {
+      os << ",\n  \"dclasses\": [";
+      for (size_t d = 0; d < sg->dclasses.size(); ++d) {
+        const DClass& c = sg->dclasses[d];
+        os << (d > 0 ? ",\n    " : "\n    ") << "{\"shape\": [" << c.kdim << "," << c.idim << ","
+           << c.hdim << "], \"hclasses\": [";
+        for (size_t k = 0; k < c.kdim; ++k)
+          for (size_t i = 0; i < c.idim; ++i) {
+            os << (k + i > 0 ? ", " : "") << "[";
+            for (size_t h = 0; h < c.hdim; ++h) {
+              os << (h > 0 ? "," : "");
+              auto at = c.data.begin() + k * c.strideK + i * c.strideI + h * c.wdth;
+              json_images(os, at, at + c.wdth);
+            }
+            os << "]";
+          }
+        os << "]}";
+      }
+      os << "]";
+    }
+  }
+  if (st != nullptr) {
+    size_t regular = 0;
+    for (const DClassSummary& d : st->dclasses) regular += d.regular;
+    os << ",\n  \"structure\": {\"size\": " << st->size
+       << ", \"dclassCount\": " << st->dclasses.size() << ", \"regular\": " << regular
+       << ", \"idempotents\": " << st->numIdempotents << ", \"rclasses\": " << st->numRClasses
+       << ", \"lclasses\": " << st->numLClasses << ", \"dclasses\": [";
+    for (size_t d = 0; d < st->dclasses.size(); ++d) {
+      const DClassSummary& c = st->dclasses[d];
+      os << (d > 0 ? ",\n    " : "\n    ") << "{\"rank\": " << c.rank
+         << ", \"rclasses\": " << c.numR << ", \"lclasses\": " << c.numL
+         << ", \"hsize\": " << c.hsize << ", \"size\": " << c.size
+         << ", \"regular\": " << (c.regular ? "true" : "false")
+         << ", \"idempotents\": " << c.idempotents << ", \"representative\": ";
+      json_images(os, c.representative.begin(), c.representative.end());
+      os << "}";
+    }
+    os << "]}";
+  }
+  os << "\n}\n";
+}
+
+// ---- the command ------------------------------------------------------------------------------
+
+int run_checked(const Command& self, const ParsedArgs& args) {
+  const bool fromMachine = args.has("--dfa");
+  if (!fromMachine && args.has("--monoid")) usage_error(self, "--monoid needs --dfa FILE");
+  if (fromMachine && !args.operands().empty())
+    usage_error(self, "--dfa FILE takes no generator table");
+  const std::string format =
+      args.has("--format")
+          ? parse_choice(args, "--format", args.value("--format", ""), {"text", "gap", "json"})
+          : "text";
+  const Listings want{args.has("--elements"), args.has("--names"), args.has("--equations"),
+                      args.has("--dclasses")};
+  const bool structure = args.has("--structure");
+  if (format == "gap" &&
+      (want.elements || want.names || want.equations || want.dclasses || structure))
+    usage_error(self, "--format gap writes the generators and the presentation only");
+  const uint64_t needed = want.dclasses ? 2 : want.equations || format == "gap" ? 1 : 0;
+  const uint64_t level = args.has("--level")
+                             ? parse_number(args, "--level", args.value("--level", ""), 0, 2)
+                             : std::max<uint64_t>(needed, 1);
+  if (level < needed) {
+    usage_error(self, std::string(want.dclasses    ? "--dclasses needs --level 2"
+                                  : want.equations ? "--equations needs --level 1 or 2"
+                                                   : "--format gap needs --level 1 or 2"));
+  }
+  // --structure alone never lists the elements; any listing or --level asks for them.
+  const bool enumerate = !structure || args.has("--level") || want.elements || want.names ||
+                         want.equations || want.dclasses;
+
+  const Generators g = fromMachine
+                           ? machine_generators(args.value("--dfa", ""), args.has("--monoid"))
+                           : operand_generators(self, args);
+  SGroup sg;
+  if (enumerate) {
+    SGroupBuilder builder(g.n, g.k, g.table);
+    generate(builder, sg, static_cast<int>(level));
+  }
+  SGStructure st;
+  if (structure) sg_structure(g.n, g.k, g.table, st);
+
+  if (format == "gap") {
+    write_gap(std::cout, g, &sg);
+  } else if (format == "json") {
+    write_json(std::cout, g, enumerate ? &sg : nullptr, want, structure ? &st : nullptr);
+  } else {
+    if (enumerate) {
+      print_summary(std::cout, sg);
+      if (!sg.dclassShapes.empty()) std::cout << "\n";  // the shape list ends without one
+      if (want.elements) print_elements(std::cout, sg);
+      if (want.names) print_names(std::cout, sg);
+      if (want.equations) print_equations(std::cout, sg);
+      if (want.dclasses) print_dclasses(std::cout, sg);
+    }
+    if (structure) print_structure(std::cout, st);
+  }
+  std::cout.flush();
+  return kExitOk;
+}
 
 int run(const Command& self, int argc, char** argv) {
   const ParsedArgs args(self,
@@ -24,52 +342,29 @@ int run(const Command& self, int argc, char** argv) {
                          {"--elements", false},
                          {"--names", false},
                          {"--equations", false},
-                         {"--dclasses", false}},
+                         {"--dclasses", false},
+                         {"--structure", false},
+                         {"--dfa", true},
+                         {"--monoid", false},
+                         {"--format", true}},
                         argc, argv);
-  const auto& ops = args.operands();
-  if (ops.size() < 2) usage_error(self, "expected N, K and the N*K table entries");
-  const uint64_t n = parse_number(args, "N", ops[0], 1, kMaxPoints);
-  const uint64_t k = parse_number(args, "K", ops[1], 0, 1 << 16);
-  if (ops.size() - 2 != n * k) {
-    usage_error(self, "expected N*K = " + std::to_string(n * k) + " table entries, got " +
-                          std::to_string(ops.size() - 2));
+  try {
+    return run_checked(self, args);
+  } catch (const MemoryBudgetError& e) {
+    // Nothing has been written yet: every result is computed before the first line.
+    print_error(e.what());
+    return kExitInput;
   }
-  uvector table;
-  table.reserve(n * k);
-  for (std::size_t i = 2; i < ops.size(); ++i) {
-    table.push_back(static_cast<int32_t>(parse_number(args, "ENTRY", ops[i], 0, n - 1)));
-  }
-  const bool equations = args.has("--equations");
-  const bool dclasses = args.has("--dclasses");
-  const uint64_t needed = dclasses ? 2 : equations ? 1 : 0;
-  const uint64_t level = args.has("--level")
-                             ? parse_number(args, "--level", args.value("--level", ""), 0, 2)
-                             : std::max<uint64_t>(needed, 1);
-  if (level < needed) {
-    usage_error(self, std::string(dclasses ? "--dclasses needs --level 2"
-                                           : "--equations needs --level 1 or 2"));
-  }
-
-  SGroupBuilder builder(static_cast<int32_t>(n), static_cast<int32_t>(k), table);
-  SGroup sg;
-  generate(builder, sg, static_cast<int>(level));
-  print_summary(std::cout, sg);
-  if (!sg.dclassShapes.empty()) std::cout << "\n";  // the shape list ends without one
-  if (args.has("--elements")) print_elements(std::cout, sg);
-  if (args.has("--names")) print_names(std::cout, sg);
-  if (equations) print_equations(std::cout, sg);
-  if (dclasses) print_dclasses(std::cout, sg);
-  std::cout.flush();
-  return kExitOk;
 }
 
 }  // namespace
 
 const Command kSemigroupCommand = {
     "semigroup",
-    "semigroup N K ENTRY... [--level 0|1|2] [--elements] [--names] [--equations]\n"
-    "                        [--dclasses]",
-    "transformation semigroup of K generators on N points",
+    "semigroup (N K ENTRY... | --dfa FILE [--monoid]) [--level 0|1|2] [--elements]\n"
+    "                        [--names] [--equations] [--dclasses] [--structure]\n"
+    "                        [--format text|gap|json]",
+    "transformation semigroup of K generators on N points, or of a machine",
     "Generates the semigroup of transformations of the points 0 .. N-1 spanned by K\n"
     "generators and writes its summary: the line \"SGroup\", then size, degree and whether\n"
     "the identity is an element; the number of idempotents; the idempotents by rank 1 .. N;\n"
@@ -80,6 +375,13 @@ const Command kSemigroupCommand = {
     "  --names       one line per element: number and name\n"
     "  --equations   the defining equations, \"left -> right\" (needs level 1 or 2)\n"
     "  --dclasses    every regular D-class with its H-classes (needs level 2)\n"
+    "  --structure   every D-class, regular or not, found from the orbits of images and\n"
+    "                kernels without listing the elements: one line each, by rank and\n"
+    "                within a rank in the order found (the generators' classes first),\n"
+    "                with its R-classes, L-classes, H-class size, size, regularity,\n"
+    "                idempotents and a representative (images of points 1 .. N); then the\n"
+    "                totals. Given alone (no listing, no --level) the elements are not\n"
+    "                enumerated at all, which takes semigroups far beyond the others' reach.\n"
     "\n"
     "The ENTRY arguments are the generator table, 0-based and generator by generator:\n"
     "entry p + N*j is the image of point p under generator j. Elements are numbered in the\n"
@@ -89,13 +391,26 @@ const Command kSemigroupCommand = {
     "options:\n"
     "  --level L     0: elements only; 1: also the equations (default); 2: also the\n"
     "                D-classes (the default when --dclasses is given)\n"
+    "  --dfa FILE    the transition semigroup of the machine in the value file FILE (\"-\":\n"
+    "                standard input): one generator per letter, the states as points; an SA\n"
+    "                or FA is taken through its subset DFA\n"
+    "  --monoid      with --dfa: the identity as one more generator after the letters, so\n"
+    "                that the result is the transition monoid\n"
+    "  --format F    text (default); gap: the generators as Semigroup(Transformation([...]),\n"
+    "                ...) with 1-based images, and the equations as a presentation F / R\n"
+    "                (no listings); json: one object with the degree, the generators, the\n"
+    "                summary and the listings and structure asked for\n"
     "\n"
     "Limits: N at most 1024 points (while the semigroup is enumerated, one element can take\n"
-    "up to 8*N^2 bytes).\n"
+    "up to 8*N^2 bytes). A run past the memory limit ends with an \"error: \" line.\n"
     "\n"
     "examples:\n"
     "  symdyn semigroup 2 1 1 0 --elements --equations\n"
-    "  symdyn semigroup 3 2 1 2 0 0 0 2 --level 2 --dclasses\n",
+    "  symdyn semigroup 3 2 1 2 0 0 0 2 --level 2 --dclasses\n"
+    "  symdyn semigroup 3 3 1 0 2 1 2 0 1 1 2 --structure\n"
+    "  symdyn semigroup --dfa machine.txt --monoid --elements\n"
+    "  symdyn semigroup 2 1 1 0 --format gap\n"
+    "  symdyn semigroup 2 1 1 0 --format json --names\n",
     run,
 };
 

@@ -15,10 +15,10 @@ HEADER_LAYERS = {
     1: "bitvector bitmatrix intset bittrie symboltrie graph",
     2: "atom function listops",
     3: "ca caevol capacked debruijn fsm dfa fa subset pair sync minimize fischer dfaproduct words inclusion "
-       "sgroup",
+       "sgroup sgstructure",
     4: "values printforms dot atomicfile",
     5: "ioatom",
-    6: "ops ops_fsm preconditions",
+    6: "ops ops_fsm sgops preconditions",
     7: "symdyn",
 }
 # Highest layer a source folder may include.

@@ -7,33 +7,37 @@
 #include <symdyn/sgroup.h>
 
 #include "intvecset.h"
+#include "packedset.h"
 #include "prefault.h"
 #include "signature.h"
 
 namespace symdyn {
 
-namespace {
-
-[[noreturn]] void reject(const std::string& message) {
-  print_error("SGroupBuilder: " + message);
-  std::exit(1);
+std::string generator_table_problem(int32_t n, int32_t k, const uvector& table) {
+  if (n < 1) return "degree " + std::to_string(n) + " is not positive";
+  if (n > SGroupBuilder::kMaxDegree) return "degree " + std::to_string(n) + " is too large";
+  if (k < 0) return "number of generators " + std::to_string(k) + " is negative";
+  const size_t needed = static_cast<size_t>(n) * static_cast<size_t>(k);
+  if (table.size() < needed)
+    return "table has " + std::to_string(table.size()) + " entries, " + std::to_string(needed) +
+           " needed";
+  for (size_t p = 0; p < needed; ++p) {
+    if (table[p] < 0 || table[p] >= n)
+      return "table entry " + std::to_string(p) + " is " + std::to_string(table[p]) +
+             ", not in 0 .. " + std::to_string(n - 1);
+  }
+  return "";
 }
 
 // Refuses a table that would make the walk read outside it or allocate from a bogus count.
-void validate(int32_t n, int32_t k, const uvector& table) {
-  if (n < 1) reject("degree " + std::to_string(n) + " is not positive");
-  if (n > SGroupBuilder::kMaxDegree) reject("degree " + std::to_string(n) + " is too large");
-  if (k < 0) reject("number of generators " + std::to_string(k) + " is negative");
-  const size_t needed = static_cast<size_t>(n) * static_cast<size_t>(k);
-  if (table.size() < needed)
-    reject("table has " + std::to_string(table.size()) + " entries, " + std::to_string(needed) +
-           " needed");
-  for (size_t p = 0; p < needed; ++p) {
-    if (table[p] < 0 || table[p] >= n)
-      reject("table entry " + std::to_string(p) + " is " + std::to_string(table[p]) +
-             ", not in 0 .. " + std::to_string(n - 1));
-  }
+void validate_generators(int32_t n, int32_t k, const uvector& table) {
+  const std::string problem = generator_table_problem(n, k, table);
+  if (problem.empty()) return;
+  print_error("SGroupBuilder: " + problem);
+  std::exit(1);
 }
+
+namespace {
 
 char letter(int32_t j) {
   return static_cast<char>(97 + j);
@@ -41,24 +45,37 @@ char letter(int32_t j) {
 
 }  // namespace
 
-SGroupBuilder::SGroupBuilder(int32_t n, int32_t k, const uvector& table)
-    : degree((validate(n, k, table), n)),
+SGroupBuilder::SGroupBuilder(int32_t n, int32_t k, const uvector& table, Store store)
+    : degree((validate_generators(n, k, table), n)),
       numGenerators(k),
       generators(table.begin(), table.begin() + static_cast<size_t>(n) * k),
       elementTrie(n, n),
       hkeyTable(std::make_unique<HKeyTable>()),
       idempotentsOfRank(n + 1) {
+  if (store != Store::kTrie && n <= PackedSet::kMaxDegree)
+    packedElements = std::make_unique<PackedSet>(n);
   std::vector<int32_t> hkey(2 * static_cast<size_t>(n)), first(n);
   for (int32_t j = 0; j < k; ++j) {
     const int32_t* g = generators.data() + static_cast<size_t>(j) * n;
     Signature sig = signature(g, n, hkey.data(), first.data());
     if (sig.idempotent && sig.rank == n) hasIdentity = 1;
     SymbolTrieNode* leaf = nullptr;
-    if (elementTrie.insert(g, leaf)) {
-      closingEdges.push_back({-1, j, leaf->number});
-      continue;
+    int32_t e;
+    if (packed()) {
+      const Packed u = pack(g, n);
+      bool added = false;
+      e = packedElements->insert(u, PackedSet::hash(u), added);
+      if (!added) {
+        closingEdges.push_back({-1, j, e});
+        continue;
+      }
+    } else {
+      if (elementTrie.insert(g, leaf)) {
+        closingEdges.push_back({-1, j, leaf->number});
+        continue;
+      }
+      e = leaf->number;
     }
-    int32_t e = leaf->number;
     if (sig.idempotent) idempotentsOfRank[sig.rank].push_back(e);
     elementRecords.push_back({leaf, -1, j});
     hkeyTable->add(hkey.data(), hkey.size(), e);
@@ -69,8 +86,28 @@ SGroupBuilder::SGroupBuilder(SGroupBuilder&&) noexcept = default;
 SGroupBuilder& SGroupBuilder::operator=(SGroupBuilder&&) noexcept = default;
 SGroupBuilder::~SGroupBuilder() = default;
 
+int32_t SGroupBuilder::count() const {
+  return packed() ? packedElements->count() : elementTrie.count();
+}
+
 void SGroupBuilder::transformation(int32_t e, int32_t* out) const {
-  copy_path_backward(elementRecords[e].leaf, degree, out + degree);
+  if (packed())
+    packedElements->unpack(e, out);
+  else
+    copy_path_backward(elementRecords[e].leaf, degree, out + degree);
+}
+
+void SGroupBuilder::charge_tables() {
+  const uint64_t n = static_cast<uint64_t>(degree);
+  // Inner nodes carry one slot per point; leaves none. Charging every node with slots
+  // over-counts by the leaves, which keeps the charge above the truth.
+  uint64_t bytes = elementTrie.node_count() * (sizeof(SymbolTrieNode) + n * sizeof(void*));
+  bytes += elementRecords.capacity() * sizeof(ElementRecord);
+  bytes += closingEdges.capacity() * sizeof(ClosingEdge);
+  bytes += products.capacity() * sizeof(int32_t);
+  bytes += static_cast<uint64_t>(count()) * sizeof(int32_t);  // idempotent lists, at most
+  if (hkeyTable->size() > 0) bytes += hkeyTable->size() * (2 * n * sizeof(int32_t) + 48);
+  charge.set(bytes);
 }
 
 std::string SGroupBuilder::name(int32_t e) const {
@@ -83,6 +120,9 @@ namespace {
 
 void fill_summary(const SGroupBuilder& b, SGroup& target) {
   const size_t n = b.degree;
+  // The element table and the names (short names live inside their string), checked
+  // before they are allocated.
+  memory_check(static_cast<uint64_t>(b.count()) * (n * sizeof(int32_t) + sizeof(std::string)));
   target.degree = b.degree;
   target.size = static_cast<uint32_t>(b.count());
   target.hasIdentity = b.hasIdentity;
@@ -194,13 +234,127 @@ void find_leaves(const SymbolTrie& trie, const int32_t* keys, int32_t count, int
 
 }  // namespace
 
+namespace {
+
+uint32_t generate_into(SGroupBuilder& b, SGroup& target, int detail);
+void walk_packed(SGroupBuilder& b, int level);
+void walk_trie(SGroupBuilder& b, int level);
+
+}  // namespace
+
 uint32_t generate(SGroupBuilder& b, SGroup& target, int detail) {
+  try {
+    return generate_into(b, target, detail);
+  } catch (...) {
+    // A run stopped by the budget or a cancellation leaves no half-filled result behind.
+    target = SGroup{};
+    throw;
+  }
+}
+
+namespace {
+
+uint32_t generate_into(SGroupBuilder& b, SGroup& target, int detail) {
   // A second run starts from the registered generators again instead of extending old state.
-  if (b.walked) b = SGroupBuilder(b.degree, b.numGenerators, uvector(b.generators));
+  if (b.walked)
+    b = SGroupBuilder(b.degree, b.numGenerators, uvector(b.generators),
+                      b.packed() ? SGroupBuilder::Store::kPacked : SGroupBuilder::Store::kTrie);
   b.walked = true;
   const int level = detail == 0 ? 0 : detail == 1 ? 1 : 2;
   target = SGroup{};
 
+  if (b.packed()) {
+    walk_packed(b, level);
+  } else {
+    walk_trie(b, level);
+  }
+  fill_summary(b, target);
+  if (level >= 1) make_reduced_equations(b, target);
+  if (level == 2) {
+    group_dclasses(b);
+    layout_dclasses(b, target);
+  }
+  return target.size;
+}
+
+// The same walk as walk_trie, on packed elements. A batch's products are formed by byte
+// shuffles, then streamed through a pipeline: the slot of a product is fetched, a few
+// products later the element in that slot, and a few more later the product is taken, in
+// the walk's order. The fetches are only hints, so taking a product always sees the table
+// as the products before it left it.
+constexpr int32_t kPackedBatch = 64;
+
+// Makes room for `extra` more entries, checking the doubled block against the budget before
+// it is allocated (beside the old one, which lives until the copy is done).
+template <class Vector>
+void reserve_checked(Vector& v, size_t extra) {
+  if (v.size() + extra <= v.capacity()) return;
+  const size_t capacity = std::max({v.capacity() * 2, v.size() + extra, size_t{1024}});
+  memory_check(capacity * sizeof(typename Vector::value_type));
+  v.reserve(capacity);
+}
+
+void reserve_batch(SGroupBuilder& b, size_t products, int level) {
+  reserve_checked(b.elementRecords, products);
+  if (level >= 1) {
+    reserve_checked(b.products, products);
+    reserve_checked(b.closingEdges, products);
+  }
+}
+constexpr size_t kAhead = 8;
+
+void walk_packed(SGroupBuilder& b, int level) {
+  const int32_t n = b.degree;
+  const int32_t k = b.numGenerators;
+  PackedSet& store = *b.packedElements;
+  std::vector<Packed> gens(k), products(static_cast<size_t>(kPackedBatch) * k);
+  std::vector<uint64_t> hashes(products.size());
+  for (int32_t j = 0; j < k; ++j)
+    gens[j] = pack(b.generators.data() + static_cast<size_t>(j) * n, n);
+  std::vector<int32_t> u(n), hkey(2 * static_cast<size_t>(n)), first(n);
+  HKeyTable& hkeys = *b.hkeyTable;
+  auto take = [&](int32_t i, int32_t j, size_t q) {
+    bool added = false;
+    const int32_t e = store.insert(products[q], hashes[q], added);
+    if (level >= 1) b.products.push_back(e);
+    if (!added) {
+      if (level >= 1) b.closingEdges.push_back({i, j, e});
+      return;
+    }
+    for (int32_t p = 0; p < n; ++p) u[p] = products[q].b[p];
+    Signature sig = signature(u.data(), n, hkey.data(), first.data());
+    if (sig.idempotent && sig.rank == n) b.hasIdentity = 1;
+    if (sig.idempotent) b.idempotentsOfRank[sig.rank].push_back(e);
+    b.elementRecords.push_back({nullptr, i, j});
+    if (level == 2) hkeys.add(hkey.data(), hkey.size(), e);
+  };
+  for (int32_t start = 0; start < b.count();) {
+    const int32_t batch = std::min(kPackedBatch, b.count() - start);
+    reserve_batch(b, static_cast<size_t>(batch) * k, level);
+    for (int32_t c = 0; c < batch; ++c) {
+      const Packed t = store.at(start + c);
+      for (int32_t j = 0; j < k; ++j) {
+        const size_t q = static_cast<size_t>(c) * k + j;
+        products[q] = compose(t, gens[j]);
+        hashes[q] = PackedSet::hash(products[q]);
+      }
+    }
+    const size_t m = static_cast<size_t>(batch) * k;
+    for (size_t q = 0; q < m + 2 * kAhead; ++q) {
+      if (q < m) store.prefetch(hashes[q]);
+      if (q >= kAhead && q - kAhead < m) store.prefetch_element(hashes[q - kAhead]);
+      if (q >= 2 * kAhead) {
+        const size_t x = q - 2 * kAhead;
+        take(start + static_cast<int32_t>(x / k), static_cast<int32_t>(x % k), x);
+      }
+    }
+    start += batch;
+    b.charge_tables();
+    check_cancel();
+  }
+}
+
+void walk_trie(SGroupBuilder& b, int level) {
   const int32_t n = b.degree;
   const int32_t k = b.numGenerators;
   const int32_t* gens = b.generators.data();
@@ -215,6 +369,7 @@ uint32_t generate(SGroupBuilder& b, SGroup& target, int detail) {
   for (int32_t start = 0; start < b.count();) {
     check_cancel();
     const int32_t batch = std::min(kBatch, b.count() - start);
+    reserve_batch(b, static_cast<size_t>(batch) * k, level);
     read_elements(b, start, batch, rows.data());
     for (int32_t c = 0; c < batch; ++c) {
       const int32_t* t = rows.data() + static_cast<size_t>(c) * n;
@@ -250,15 +405,13 @@ uint32_t generate(SGroupBuilder& b, SGroup& target, int detail) {
       }
     }
     start += batch;
+    // Once per batch: on many points one batch already adds megabytes of trie nodes.
+    b.charge_tables();
+    check_cancel();
   }
-
-  fill_summary(b, target);
-  if (level >= 1) make_reduced_equations(b, target);
-  if (level == 2) {
-    group_dclasses(b);
-    layout_dclasses(b, target);
-  }
-  return target.size;
+  b.charge_tables();
 }
+
+}  // namespace
 
 }  // namespace symdyn

@@ -3,7 +3,13 @@
 
 #include <cstdint>
 
+#include <symdyn/uvector.h>
+
 namespace symdyn {
+
+/// Refuses, with an "error: " line and exit status 1, a generator table that would make a
+/// walk read outside it or allocate from a bogus count.
+void validate_generators(int32_t n, int32_t k, const uvector& table);
 
 struct Signature {
   int32_t rank;     // number of distinct images

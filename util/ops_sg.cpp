@@ -3,7 +3,10 @@
 #include <utility>
 
 #include <symdyn/ops.h>
+#include <symdyn/sgops.h>
 #include <symdyn/sgroup.h>
+#include <symdyn/sgstructure.h>
+#include <symdyn/values.h>
 
 #include "value_args.h"
 
@@ -30,7 +33,82 @@ UList dclass_list(const DClass& d) {
   return cons(std::move(shape), uvector_to_list(entries, 0));
 }
 
+// An int value when it fits, else a big integer.
+UList number_value(const mpz_class& x) {
+  if (x.fits_sint_p()) return UList(static_cast<int32_t>(x.get_si()));
+  return UList(new IntegerAtom(x.get_mpz_t()));
+}
+
+UList dclass_summary(const DClassSummary& d) {
+  uvector rep(d.representative.begin(), d.representative.end());
+  UList tail = cons(number_value(mpz_class(static_cast<unsigned long>(d.idempotents))),
+                    cons(uvector_to_list(rep, 1), UList()));
+  tail = cons(UList(d.regular ? 1 : 0), std::move(tail));
+  tail = cons(number_value(d.size), std::move(tail));
+  tail = cons(number_value(d.hsize), std::move(tail));
+  tail = cons(number_value(mpz_class(static_cast<unsigned long>(d.numL))), std::move(tail));
+  tail = cons(number_value(mpz_class(static_cast<unsigned long>(d.numR))), std::move(tail));
+  return cons(UList(d.rank), std::move(tail));
+}
+
 }  // namespace
+
+uvector transition_table(const DFA& dfa, bool monoid) {
+  uvector table(dfa.trmat.begin(), dfa.trmat.begin() + static_cast<size_t>(dfa._n) * dfa._k);
+  if (monoid)
+    for (uint32_t q = 0; q < dfa._n; ++q) table.push_back(static_cast<int32_t>(q));
+  return table;
+}
+
+void subset_dfa(const SA& sa, DFA& out) {
+  sa_to_dfa(sa, out, true);
+}
+
+void subset_dfa(const FA& fa, DFA& out) {
+  fa_to_dfa(fa, out, true);
+}
+
+UList structureSG(UList generators) {
+  const int32_t n = list_element(generators, 0).ivalue();
+  const int32_t k = list_element(generators, 1).ivalue();
+  uvector table;
+  list_to_uvector(generators.cdr().cdr(), table, 0);
+  SGStructure s;
+  sg_structure(n, k, table, s);
+  UList out;
+  for (auto it = s.dclasses.rbegin(); it != s.dclasses.rend(); ++it)
+    out = cons(dclass_summary(*it), std::move(out));
+  return cons(number_value(s.size), std::move(out));
+}
+
+UList transitionSG(UList machine, UList options) {
+  bool monoid = false;
+  int32_t level = 1;
+  if (!options.is_nil() && options.atom_type() == CONS) {
+    monoid = optional_flag(list_element(options, 0), false);
+    level = optional_int(list_element(options, 1), 1);
+  } else {
+    monoid = optional_flag(options, false);
+  }
+  DFA dfa;
+  switch (machine.atom_type()) {
+    case SAA:
+      subset_dfa(sa_value(machine), dfa);
+      break;
+    case FAA:
+      subset_dfa(fa_value(machine), dfa);
+      break;
+    default:
+      dfa = dfa_value(machine);
+  }
+  if (dfa._n == 0) return UList();
+  const uvector table = transition_table(dfa, monoid);
+  UList result(new SGAtom());
+  SGroupBuilder builder(static_cast<int32_t>(dfa._n), static_cast<int32_t>(table.size() / dfa._n),
+                        table);
+  generate(builder, sg_value(result), level == 0 ? 0 : level == 1 ? 1 : 2);
+  return result;
+}
 
 UList makeSG(UList generators, UList level) {
   const int32_t requested = optional_int(level, 1);

@@ -1,5 +1,4 @@
-// Finite semigroups of transformations: enumeration with shortest names, defining equations,
-// the layout of the regular D-classes, and the text listings.
+// Transformation semigroups: enumeration with shortest names, equations, D-classes, listings.
 #pragma once
 
 #include <array>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "budget.h"
 #include "check.h"
 #include "symboltrie.h"
 #include "uvector.h"
@@ -96,13 +96,21 @@ struct ClosingEdge {
   int32_t e;
 };
 
+class PackedSet;
+
 /// The work object of one enumeration: create it, run `generate` into an SGroup, destroy it.
 class SGroupBuilder {
  public:
+  /// Where the walk keeps its elements: in the trie, on any degree; or, on at most 16 points,
+  /// packed into 16 bytes each in a hash set, composed with one byte shuffle: several times
+  /// faster and smaller. Both give the same elements, names, equations and orders. kAuto
+  /// packs whenever the degree allows; kPacked beyond 16 points takes the trie.
+  enum class Store { kAuto, kTrie, kPacked };
+
   /// Registers the generators of the n*k table (entry p + n*j: image of p under generator j).
   /// A table with fewer than n*k entries, an entry outside 0 .. n-1, n < 1, k < 0 or a degree
   /// beyond `kMaxDegree` is reported with an "error: " line and exit status 1.
-  SGroupBuilder(int32_t n, int32_t k, const uvector& table);
+  SGroupBuilder(int32_t n, int32_t k, const uvector& table, Store store = Store::kAuto);
   SGroupBuilder(SGroupBuilder&&) noexcept;
   SGroupBuilder& operator=(SGroupBuilder&&) noexcept;
   ~SGroupBuilder();
@@ -111,8 +119,8 @@ class SGroupBuilder {
   /// tens of gigabytes, so such a degree is refused rather than left to fail in allocation.
   static constexpr int32_t kMaxDegree = 1 << 16;
 
-  /// One element found by the walk: its trie leaf, and its name as the name of `prefix`
-  /// followed by the letter of `letter` (prefix -1: the name is that letter alone).
+  /// One element found by the walk: its trie leaf (null when packed), and its name as the name of
+  /// `prefix` followed by the letter of `letter` (prefix -1: the name is that letter alone).
   struct ElementRecord {
     SymbolTrieNode* leaf;
     int32_t prefix;
@@ -124,6 +132,8 @@ class SGroupBuilder {
   int32_t hasIdentity = 0;
   uvector generators;
   SymbolTrie elementTrie;
+  /// The elements when packed (then the trie stays empty); null with the trie.
+  std::unique_ptr<PackedSet> packedElements;
   std::unique_ptr<HKeyTable> hkeyTable;
   std::vector<ElementRecord> elementRecords;
   std::vector<ClosingEdge> closingEdges;
@@ -133,17 +143,30 @@ class SGroupBuilder {
   std::vector<uvector> dclassGroups;
 
   /// Number of elements found so far.
-  int32_t count() const { return elementTrie.count(); }
-  /// Writes element e's transformation (degree ints) to `out`, read back from its trie leaf.
+  int32_t count() const;
+  /// True when the elements are packed.
+  bool packed() const { return packedElements != nullptr; }
+  /// Writes element e's transformation (degree ints) to `out`, read back from its store.
   void transformation(int32_t e, int32_t* out) const;
   /// Element e's name.
   std::string name(int32_t e) const;
+
+  /// The bytes of the walk's tables, charged to the memory budget while the builder lives.
+  MemoryCharge charge;
+  /// Charges the current size of the trie and the tables (MemoryBudgetError past the limit).
+  void charge_tables();
 
   // Internal progress of the walk; a builder already walked is rebuilt by `generate`.
   bool walked = false;
 };
 
-/// Enumerates the semigroup and fills `target` (replacing what it held). Detail 0: elements,
+/// What makes `SGroupBuilder` refuse the table (the text after "SGroupBuilder: " in its
+/// error line), or the empty string for a table it takes.
+std::string generator_table_problem(int32_t n, int32_t k, const uvector& table);
+
+/// Enumerates the semigroup and fills `target` (replacing what it held). The builder's tables
+/// and the target's element table charge the memory budget (MemoryBudgetError past the limit,
+/// `target` left empty); the walk polls check_cancel() (Cancelled). Detail 0: elements,
 /// names, identity flag and idempotent counts; 1: also the equations; 2 (and any other value):
 /// also the D-class layout. Returns the number of elements.
 uint32_t generate(SGroupBuilder& builder, SGroup& target, int detail);

@@ -43,6 +43,7 @@
 
 // Transformation semigroups.
 #include "sgroup.h"
+#include "sgstructure.h"
 
 // Library values, value files, printed forms and the operations on values.
 #include "atomicfile.h"
@@ -50,4 +51,5 @@
 #include "ops.h"
 #include "ops_fsm.h"
 #include "printforms.h"
+#include "sgops.h"
 #include "values.h"

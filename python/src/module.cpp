@@ -9,4 +9,5 @@ PYBIND11_MODULE(_symdyn, m) {
   register_listops(m);
   register_io(m);
   register_ops_fsm_more(m);
+  register_sg_more(m);
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <sstream>
 
 #include <symdyn/ops.h>
+#include <symdyn/sgops.h>
 #include <symdyn/sgroup.h>
 
 #include "util_test_helpers.h"
@@ -111,6 +114,75 @@ TEST(SGOperationErrors, WrongClassMessagesAndStatus) {
   EXPECT_EXIT(makeSG(swap_table(), UList("2")), exits, int_msg);
   // A table shorter than n*k is refused before the walk.
   EXPECT_EXIT(makeSG(ints({2, 2, 1, 0})), exits, "^error: ");
+}
+
+// The transition semigroup of a DFA against the closure of its letters' maps under
+// composition, built directly; the monoid has the identity besides.
+TEST(TransitionSG, RandomMachinesAgainstTheClosureOfTheirLetters) {
+  std::mt19937 rng(5);
+  for (int trial = 0; trial < 40; ++trial) {
+    const int n = 1 + trial % 5, k = 1 + trial % 3;
+    uvector trmat(static_cast<size_t>(n) * k);
+    for (auto& v : trmat) v = static_cast<int32_t>(rng() % n);
+    std::set<std::vector<int32_t>> closure, frontier;
+    for (int a = 0; a < k; ++a)
+      frontier.insert({trmat.begin() + a * n, trmat.begin() + (a + 1) * n});
+    while (!frontier.empty()) {
+      closure.insert(frontier.begin(), frontier.end());
+      std::set<std::vector<int32_t>> next;
+      for (const auto& t : frontier)
+        for (int a = 0; a < k; ++a) {
+          std::vector<int32_t> u(n);
+          for (int q = 0; q < n; ++q) u[q] = trmat[a * n + t[q]];
+          if (!closure.count(u)) next.insert(u);
+        }
+      frontier.swap(next);
+    }
+    for (int monoid = 0; monoid <= 1; ++monoid) {
+      const UList S = transitionSG(dfa_of(n, k, trmat, 0, {}), UList(monoid));
+      const SGroup& sg = sg_value(S);
+      std::set<std::vector<int32_t>> got;
+      for (size_t e = 0; e < sg.size; ++e)
+        got.insert({sg.elements.begin() + e * n, sg.elements.begin() + (e + 1) * n});
+      std::set<std::vector<int32_t>> expected = closure;
+      std::vector<int32_t> identity(n);
+      for (int q = 0; q < n; ++q) identity[q] = q;
+      if (monoid != 0) expected.insert(identity);
+      EXPECT_EQ(got, expected) << trial;
+      EXPECT_EQ(sg.size, got.size());
+    }
+  }
+}
+
+TEST(TransitionSG, OptionsMachinesAndTheEmptyMachine) {
+  const UList dfa = dfa_of(2, 1, {1, 0}, 0, {});
+  EXPECT_EQ(text(namesSG(transitionSG(dfa))), "(a, aa)");
+  // (monoid level): the identity is named b, and level 2 lays out the D-classes.
+  const UList monoid = transitionSG(dfa, list({UList(1), UList(2)}));
+  EXPECT_EQ(text(namesSG(monoid)), "(a, b)");
+  EXPECT_FALSE(dClassListSG(monoid).is_nil());
+  // An SA through its subset DFA: from {1, 2}, a leads to {1} and b to {2}, and from there
+  // on the same; so three points, and a and b are the two constants onto {1} and {2}.
+  const UList sa = sa_of(2, 2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {1, 1, 1}});
+  const UList fromSaValue = transitionSG(sa);
+  const SGroup& fromSa = sg_value(fromSaValue);
+  EXPECT_EQ(fromSa.degree, 3u);
+  EXPECT_EQ(fromSa.size, 2u);
+  EXPECT_TRUE(transitionSG(dfa_of(0, 2, {}, 0, {})).is_nil());
+}
+
+TEST(StructureSG, ListOfTheSizeAndTheDClasses) {
+  EXPECT_EQ(text(structureSG(swap_table())), "(2, (2, 1, 1, 2, 2, 1, 1, (2, 1)))");
+  // Past 32 bits the numbers are big integers.
+  uvector t;
+  const int n = 13;
+  for (int p = 0; p < n; ++p) t.push_back(p == 0 ? 1 : p == 1 ? 0 : p);
+  for (int p = 0; p < n; ++p) t.push_back((p + 1) % n);
+  const UList big = structureSG(cons(UList(n), cons(UList(2), uvector_to_list(t, 0))));
+  // The symmetric group on 13 points: 13! elements, one D-class.
+  EXPECT_EQ(text(big),
+            "(6227020800, (13, 1, 1, 6227020800, 6227020800, 1, 1, (2, 1, 3, 4, 5, 6, 7, 8, 9, 10, "
+            "11, 12, 13)))");
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+#include "packedset.h"
+
+#include <algorithm>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SYMDYN_X86 1
+#endif
+
+namespace symdyn {
+
+namespace {
+
+Packed compose_portable(const Packed& t, const Packed& g) {
+  Packed u;
+  for (int p = 0; p < 16; ++p) u.b[p] = g.b[t.b[p] & 15];
+  return u;
+}
+
+#ifdef SYMDYN_X86
+// SSSE3 is not part of the x86-64 baseline the library is built for, so the shuffle is
+// compiled for it alone and chosen at run time.
+__attribute__((target("ssse3"))) Packed compose_shuffle(const Packed& t, const Packed& g) {
+  const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(g.b));
+  const __m128i i = _mm_load_si128(reinterpret_cast<const __m128i*>(t.b));
+  Packed u;
+  _mm_store_si128(reinterpret_cast<__m128i*>(u.b), _mm_shuffle_epi8(a, i));
+  return u;
+}
+
+// Read once at start-up; a product formed before then takes the loop, with the same result.
+const bool kHasShuffle = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+#else
+const bool kHasShuffle = false;
+#endif
+
+}  // namespace
+
+Packed pack(const int32_t* t, int32_t n) {
+  Packed u;
+  for (int32_t p = 0; p < 16; ++p) u.b[p] = static_cast<uint8_t>(p < n ? t[p] : p);
+  return u;
+}
+
+Packed compose(const Packed& t, const Packed& g) {
+#ifdef SYMDYN_X86
+  if (kHasShuffle) return compose_shuffle(t, g);
+#endif
+  return compose_portable(t, g);
+}
+
+bool packed_compose_uses_shuffle() {
+  return kHasShuffle;
+}
+
+PackedSet::PackedSet(int32_t n) : n_(n), shift_(64 - 10), slots_(size_t{1} << 10, {0, -1}) {
+  charge();
+}
+
+uint64_t PackedSet::hash(const Packed& t) {
+  uint64_t lo, hi;
+  std::memcpy(&lo, t.b, 8);
+  std::memcpy(&hi, t.b + 8, 8);
+  uint64_t h = lo * 0x9e3779b97f4a7c15ULL ^ (hi + 0x632be59bd9b4e019ULL) * 0xc2b2ae3d27d4eb4fULL;
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ULL;
+  return h ^ (h >> 32);
+}
+
+int32_t PackedSet::insert(const Packed& t, uint64_t h, bool& added) {
+  const size_t mask = slots_.size() - 1;
+  const uint32_t tag = static_cast<uint32_t>(h);
+  for (size_t s = h >> shift_;; s = (s + 1) & mask) {
+    Slot& slot = slots_[s];
+    if (slot.number < 0) {
+      added = true;
+      const int32_t number = count();
+      const bool full = elements_.size() == elements_.capacity();
+      // Doubling: the old and the new block live side by side for a moment.
+      if (full) memory_check(elements_.capacity() * 2 * sizeof(Packed) + 1024);
+      elements_.push_back(t);
+      slot = {tag, number};
+      // At most half full, so a probe stays short.
+      if (2 * elements_.size() > slots_.size())
+        grow();
+      else if (full)
+        charge();
+      return number;
+    }
+    if (slot.tag == tag && elements_[slot.number] == t) {
+      added = false;
+      return slot.number;
+    }
+  }
+}
+
+void PackedSet::grow() {
+  memory_check(slots_.size() * 2 * sizeof(Slot));
+  std::vector<Slot, HugePageAllocator<Slot>> bigger(slots_.size() * 2, {0, -1});
+  --shift_;
+  const size_t mask = bigger.size() - 1;
+  // In element order: the elements are read in sequence, only the slots at random, and
+  // those are fetched a few elements ahead.
+  constexpr int32_t kAhead = 16;
+  uint64_t ring[kAhead];
+  const int32_t m = count();
+  for (int32_t e = 0; e < std::min(m, kAhead); ++e) {
+    ring[e] = hash(elements_[e]);
+    __builtin_prefetch(&bigger[ring[e] >> shift_]);
+  }
+  for (int32_t e = 0; e < m; ++e) {
+    const uint64_t h = ring[e % kAhead];
+    if (e + kAhead < m) {
+      ring[e % kAhead] = hash(elements_[e + kAhead]);
+      __builtin_prefetch(&bigger[ring[e % kAhead] >> shift_]);
+    }
+    size_t s = h >> shift_;
+    while (bigger[s].number >= 0) s = (s + 1) & mask;
+    bigger[s] = {static_cast<uint32_t>(h), e};
+  }
+  slots_.swap(bigger);
+  charge();
+}
+
+void PackedSet::charge() {
+  charge_.set(slots_.capacity() * sizeof(Slot) + elements_.capacity() * sizeof(Packed));
+}
+
+}  // namespace symdyn

@@ -1,0 +1,70 @@
+// Transformations of at most 16 points packed into 16 bytes, numbered densely in order of
+// first insertion (as the symbol trie numbers them), with an open-addressing hash table on the
+// packed form. One product t·g is a single byte shuffle: byte p of the result is g[t[p]].
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <symdyn/budget.h>
+
+#include "hugealloc.h"
+
+namespace symdyn {
+
+/// Bytes 0 .. n-1: the images; bytes n .. 15: their own index, so that products keep them.
+struct alignas(16) Packed {
+  uint8_t b[16];
+  bool operator==(const Packed& o) const { return std::memcmp(b, o.b, 16) == 0; }
+};
+
+/// Packs n images (n <= 16).
+Packed pack(const int32_t* t, int32_t n);
+/// t·g: t first, then g.
+Packed compose(const Packed& t, const Packed& g);
+/// True when this build composes with the byte shuffle instruction of the processor; false
+/// when it takes the portable loop (no SSSE3 at run time, or another architecture).
+bool packed_compose_uses_shuffle();
+
+class PackedSet {
+ public:
+  static constexpr int32_t kMaxDegree = 16;
+
+  explicit PackedSet(int32_t n);
+
+  static uint64_t hash(const Packed& t);
+  /// Fetches the slot of a hash ahead of `insert`.
+  void prefetch(uint64_t h) const { __builtin_prefetch(&slots_[(h >> shift_)]); }
+  /// Once the slot of a hash has arrived: fetches the element it holds, if the tag matches,
+  /// so that `insert` finds both in cache.
+  void prefetch_element(uint64_t h) const {
+    const Slot& slot = slots_[h >> shift_];
+    if (slot.number >= 0 && slot.tag == static_cast<uint32_t>(h))
+      __builtin_prefetch(&elements_[slot.number]);
+  }
+  /// The number of t, adding it when absent (then `added` is set).
+  int32_t insert(const Packed& t, uint64_t h, bool& added);
+  int32_t count() const { return static_cast<int32_t>(elements_.size()); }
+  const Packed& at(int32_t e) const { return elements_[e]; }
+  /// Writes element e's n images as ints.
+  void unpack(int32_t e, int32_t* out) const {
+    for (int32_t p = 0; p < n_; ++p) out[p] = elements_[e].b[p];
+  }
+
+ private:
+  struct Slot {
+    uint32_t tag;    // the low half of the hash
+    int32_t number;  // -1: empty
+  };
+  void grow();
+  void charge();
+
+  int32_t n_;
+  int shift_;  // slot of a hash: its top bits
+  std::vector<Slot, HugePageAllocator<Slot>> slots_;
+  std::vector<Packed, HugePageAllocator<Packed>> elements_;
+  MemoryCharge charge_;
+};
+
+}  // namespace symdyn
