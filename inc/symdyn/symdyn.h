@@ -45,5 +45,6 @@
 // Library values, value files, printed forms and the operations on values.
 #include "ioatom.h"
 #include "ops.h"
+#include "dot.h"
 #include "printforms.h"
 #include "values.h"
