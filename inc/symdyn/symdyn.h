@@ -45,6 +45,7 @@
 // Library values, value files, printed forms and the operations on values.
 #include "ioatom.h"
 #include "ops.h"
+#include "preconditions.h"
 #include "dot.h"
 #include "printforms.h"
 #include "values.h"

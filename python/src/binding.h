@@ -117,15 +117,8 @@ const Graph& graph_arg(const UList& x);
 /// Checks the held machine of an SA, FA or DFA value; other values pass.
 void check_machine(const UList& x);
 
-/// The checks of rule_table: k >= 2, width >= 1, k^width within 31 bits.
-void check_ca(const CA& ca);
-void check_sa(const SA& M);
-void check_fa(const FA& M);
-void check_dfa(const DFA& D);
-void check_graph(const Graph& G);
-/// The checks of orbit_ca on a configuration and a number of steps (the CA is read only when
-/// there is something to compute; cells are read only when a step is taken).
-void check_orbit(const CA& X, const uvector& config, int32_t steps);
+/// ValueError with `problem` unless it is empty (the answer of a preconditions.h question).
+void raise_problem(const std::string& problem);
 
 // ---- Standard output -----------------------------------------------------------------------
 

@@ -14,7 +14,9 @@
 #include <utility>
 
 #include <symdyn/caevol.h>
+#include <symdyn/dot.h>
 #include <symdyn/ioatom.h>
+#include <symdyn/preconditions.h>
 #include <symdyn/values.h>
 
 #include "binding.h"
@@ -157,16 +159,7 @@ void register_io(py::module_& m) {
         UList X = to_value(ca);
         const CA& x = ca_arg(X);
         const uvector cells = configuration_of(config);
-        // clang-format off
-        if (x.k != 2) value_error("transient_periodic_ca: the automaton must have 2 states (k==2), not " + std::to_string(x.k));
-        // clang-format on
-        if (bound > 0 && !cells.empty()) {
-          check_ca(x);
-          for (int32_t c : cells)
-            if (c < 0 || c > 1)
-              value_error("step_ca: cell value " + std::to_string(c) +
-                          " outside 0 .. 1 (0 <= c && c < states)");
-        }
+        raise_problem(transient_periodic_problem(x, cells, bound));
         int32_t trans = 0, per = 0;
         transient_periodic_ca(trans, per, x, cells, bound, cyclic);
         return py::make_tuple(trans, per);
@@ -180,7 +173,7 @@ void register_io(py::module_& m) {
         UList X = to_value(ca);
         const CA& x = ca_arg(X);
         const uvector cells = configuration_of(config);
-        check_orbit(x, cells, steps);
+        raise_problem(orbit_problem(x, cells, steps));
         uvector orbit;
         orbit_ca(x, cells, steps, cyclic, orbit);
         py::list rows;
@@ -194,6 +187,10 @@ void register_io(py::module_& m) {
       },
       py::arg("ca"), py::arg("config"), py::arg("steps"), py::arg("cyclic") = 0,
       "The configurations at times 0 .. steps, one list of cells each.");
+
+  m.def(
+      "_dot_text", [](py::object value) { return text_object(dot_text(to_value(value))); },
+      py::arg("value"), "The DOT drawing of an SA, FA, DFA, CA or Graph; '' for other values.");
 
   m.def("_get_report_time", [] { return report_time; });
   m.def("_set_report_time", [](bool on) { report_time = on; });

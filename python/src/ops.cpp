@@ -1,6 +1,6 @@
 // The operations layer from Python, under the library's own names. Each binding converts its
-// arguments, checks in the library's order what the library would stop the process for, and
-// only then calls the operation.
+// arguments, checks their classes and asks the library's preconditions in the library's order,
+// and only then calls the operation.
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -9,6 +9,7 @@
 #include <symdyn/debruijn.h>
 #include <symdyn/listops.h>
 #include <symdyn/ops.h>
+#include <symdyn/preconditions.h>
 #include <symdyn/values.h>
 
 #include "binding.h"
@@ -16,23 +17,6 @@
 namespace symdyn::python {
 
 namespace {
-
-constexpr uint64_t kMaxCount = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
-
-// k^e, or 0 once it passes 2^32 - 1 (k >= 2).
-uint64_t bounded_power(uint64_t k, uint64_t e) {
-  uint64_t p = 1;
-  for (uint64_t i = 0; i < e; ++i) {
-    p *= k;
-    if (p > UINT32_MAX) return 0;
-  }
-  return p;
-}
-
-void check_pair_count(uint64_t n, const char* caller) {
-  if (n * (n + 1) / 2 > kMaxCount)
-    value_error(std::string(caller) + ": too many states for a pair automaton");
-}
 
 // The walk of list_to_uvector: every element must be an int.
 uvector ints_of(const UList& list) {
@@ -54,29 +38,12 @@ UList element(UList list, int i) {
 // The states argument of imageSA/traceSA: an int or a list of ints, each a state 1..n.
 void check_start_states(const UList& states, uint32_t n, const char* op) {
   const uvector s = states.atom_type() == INT ? uvector{states.ivalue()} : ints_of(states);
-  for (int32_t q : s)
-    if (q < 1 || static_cast<int64_t>(q) > static_cast<int64_t>(n))
-      value_error(std::string(op) + ": the state " + std::to_string(q) + " is not one of the " +
-                  std::to_string(n) + " states");
-}
-
-// A byte of a word as the message shows it: itself when printable ASCII, else \xNN (a message
-// must be UTF-8 to reach Python).
-std::string shown_byte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte >= 0x20 && byte < 0x7f) return std::string(1, c);
-  const char* hex = "0123456789abcdef";
-  return std::string("\\x") + hex[byte >> 4] + hex[byte & 15];
+  raise_problem(start_states_problem(s, n, op));
 }
 
 void check_word(const UList& word, uint32_t k, const char* op) {
   need_class(word, STRING);
-  for (const char* c = word.svalue(); *c != '\0'; ++c) {
-    const int32_t symbol = static_cast<int32_t>(static_cast<signed char>(*c)) - 97;
-    if (symbol < 0 || static_cast<int64_t>(symbol) >= static_cast<int64_t>(k))
-      value_error(std::string(op) + ": the letter '" + shown_byte(*c) + "' is not one of the " +
-                  std::to_string(k) + " symbols (a, b, ...)");
-  }
+  raise_problem(word_problem(word.svalue(), k, op));
 }
 
 // imageSA and traceSA answer nil for a machine that is neither an SA nor an FA.
@@ -89,13 +56,6 @@ const SA* image_machine(const UList& machine) {
     default:
       return nullptr;
   }
-}
-
-void check_product_letters(const DFA& A, const DFA& B) {
-  if (B.numSymbols() < A.numSymbols())
-    value_error(
-        "ProductExplorer: the second automaton lacks letters of the first "
-        "(B.numSymbols() >= A.numSymbols())");
 }
 
 // The start subsets of subset_automaton: a list of lists of states 1..n.
@@ -115,23 +75,6 @@ void check_starts(const UList& starts, uint32_t n) {
   }
 }
 
-// The checks of SGroupBuilder on the table of makeSG.
-void check_generator_table(int32_t n, int32_t k, const uvector& table) {
-  const std::string who = "SGroupBuilder: ";
-  if (n < 1) value_error(who + "degree " + std::to_string(n) + " is not positive");
-  if (n > SGroupBuilder::kMaxDegree)
-    value_error(who + "degree " + std::to_string(n) + " is too large");
-  if (k < 0) value_error(who + "number of generators " + std::to_string(k) + " is negative");
-  const size_t needed = static_cast<size_t>(n) * static_cast<size_t>(k);
-  if (table.size() < needed)
-    value_error(who + "table has " + std::to_string(table.size()) + " entries, " +
-                std::to_string(needed) + " needed");
-  for (size_t p = 0; p < needed; ++p)
-    if (table[p] < 0 || table[p] >= n)
-      value_error(who + "table entry " + std::to_string(p) + " is " + std::to_string(table[p]) +
-                  ", not in 0 .. " + std::to_string(n - 1));
-}
-
 // The orbitCA argument list, from one list or from the four items given separately.
 UList orbit_arguments(const py::args& args) {
   if (args.size() == 1) return to_value(args[0]);
@@ -141,21 +84,6 @@ UList orbit_arguments(const py::args& args) {
 
 }  // namespace
 
-void check_orbit(const CA& X, const uvector& config, int32_t steps) {
-  if (steps < 0 || config.empty()) return;  // the empty orbit; the automaton is not read
-  check_ca(X);
-  const uint64_t n = config.size();
-  if ((static_cast<uint64_t>(steps) + 1) * n > kMaxCount)
-    value_error(
-        "orbit_ca: (steps+1)*n = " + std::to_string((static_cast<uint64_t>(steps) + 1) * n) +
-        " cells do not fit in 32 bits");
-  if (steps == 0) return;  // no step is taken, so no cell is read
-  for (int32_t c : config)
-    if (c < 0 || static_cast<int64_t>(c) >= static_cast<int64_t>(X.k))
-      value_error("step_ca: cell value " + std::to_string(c) + " outside 0 .. " +
-                  std::to_string(X.k - 1) + " (0 <= c && c < states)");
-}
-
 void register_ops(py::module_& m) {
   // ---- Cellular automata ----
   m.def(
@@ -164,12 +92,7 @@ void register_ops(py::module_& m) {
         UList A = to_value(a), B = to_value(b);
         const CA& x = ca_arg(A);
         const CA& y = ca_arg(B);
-        if (x.k != y.k) value_error("compose_ca: the automata have different numbers of states");
-        check_ca(x);
-        check_ca(y);
-        const uint64_t TW = bounded_power(x.k, static_cast<uint64_t>(x.width) + y.width - 1);
-        if (TW == 0 || TW > kMaxCount)
-          value_error("compose_ca: the table of the composition does not fit in 32 bits");
+        raise_problem(compose_problem(x, y));
         return to_python(composeCA(A, B));
       },
       py::arg("a"), py::arg("b"), "New CA applying a, then b.");
@@ -178,11 +101,7 @@ void register_ops(py::module_& m) {
       [](py::object ca, py::object blocks) {
         UList X = to_value(ca), M = to_value(blocks);
         need_optional_int(M);
-        const CA& x = ca_arg(X);
-        check_ca(x);
-        const int32_t m = M.is_nil() ? 1 : M.ivalue();
-        if (m < 0 || (m != 0 && bounded_power(x.k, static_cast<uint64_t>(m) + x.width - 1) == 0))
-          value_error("balanced_ca: k^(m+width-1) does not fit in 32 bits");
+        raise_problem(balanced_problem(ca_arg(X), M.is_nil() ? 1 : M.ivalue()));
         return to_python(balancedCA(X, M));
       },
       py::arg("ca"), py::arg("m") = py::none(),
@@ -191,13 +110,7 @@ void register_ops(py::module_& m) {
       "classifyCA",
       [](py::object ca) {
         UList X = to_value(ca);
-        const CA& x = ca_arg(X);
-        check_ca(x);
-        if (balanced_ca(x, 1) == 1) {
-          uint64_t c = 1;
-          for (uint32_t i = 1; i < x.width; ++i) c *= x.k;
-          check_pair_count(c, "pair_automaton");
-        }
+        raise_problem(classify_problem(ca_arg(X)));
         return to_python(classifyCA(X));
       },
       py::arg("ca"),
@@ -213,7 +126,7 @@ void register_ops(py::module_& m) {
         UList steps = element(list, 2), cyclic = element(list, 3);
         need_class(steps, INT);
         need_class(cyclic, INT);
-        check_orbit(X, config, steps.ivalue());
+        raise_problem(orbit_problem(X, config, steps.ivalue()));
         return to_python(orbitCA(list));
       },
       "orbitCA([ca, configuration, steps, cyclic]): IntArr of the (steps+1)*n cells, "
@@ -222,7 +135,7 @@ void register_ops(py::module_& m) {
       "deBruijnCA",
       [](py::object ca) {
         UList X = to_value(ca);
-        check_ca(ca_arg(X));
+        raise_problem(ca_problem(ca_arg(X)));
         return to_python(deBruijnCA(X));
       },
       py::arg("ca"), "New SA: the de Bruijn semiautomaton.");
@@ -231,7 +144,7 @@ void register_ops(py::module_& m) {
       [](py::object ca, py::object nolabels) {
         UList X = to_value(ca), flag = to_value(nolabels);
         need_optional_int(flag);
-        check_ca(ca_arg(X));
+        raise_problem(ca_problem(ca_arg(X)));
         return to_python(maxSubsetCA(X, flag));
       },
       py::arg("ca"), py::arg("nolabels") = py::none(),
@@ -308,7 +221,7 @@ void register_ops(py::module_& m) {
         }
         const DFA& x = dfa_arg(A);
         const DFA& y = dfa_arg(B);
-        check_product_letters(x, y);
+        raise_problem(dfa_letters_problem(x, y));
         return to_python(productDFA(A, B, O));
       },
       py::arg("a"), py::arg("b"), py::arg("options") = py::none(),
@@ -321,7 +234,7 @@ void register_ops(py::module_& m) {
         need_optional_int(U);
         const DFA& x = dfa_arg(A);
         const DFA& y = dfa_arg(B);
-        check_product_letters(x, y);
+        raise_problem(dfa_letters_problem(x, y));
         return to_python(quotientDFA(A, B, U));
       },
       py::arg("a"), py::arg("b"), py::arg("unused") = py::none(),
@@ -330,7 +243,7 @@ void register_ops(py::module_& m) {
       "pairSA",
       [](py::object sa) {
         UList M = to_value(sa);
-        check_pair_count(sa_arg(M)._n, "pair_automaton");
+        raise_problem(pair_count_problem(sa_arg(M)._n, "pair_automaton"));
         return to_python(pairSA(M));
       },
       py::arg("sa"));
@@ -340,7 +253,7 @@ void register_ops(py::module_& m) {
         UList A = to_value(a), B = to_value(b);
         const SA& x = sa_arg(A);
         const SA& y = sa_arg(B);
-        if (static_cast<uint64_t>(x._n) * y._n > kMaxCount) value_error("product: too many states");
+        raise_problem(product_problem(x, y));
         return to_python(productSA(A, B));
       },
       py::arg("a"), py::arg("b"));
@@ -433,10 +346,7 @@ void register_ops(py::module_& m) {
       "synchronizeSA",
       [](py::object sa) {
         UList M = to_value(sa);
-        const SA& x = sa_arg(M);
-        // Without states, or with more letters than a word can spell, the answer is nil and
-        // no pair automaton is built.
-        if (x._n > 0 && x._k <= 31) check_pair_count(x._n, "sync_pair_automaton");
+        raise_problem(synchronize_problem(sa_arg(M)));
         return to_python(synchronizeSA(M));
       },
       py::arg("sa"), "[word, state], or None when the machine is not synchronizing.");
@@ -459,7 +369,7 @@ void register_ops(py::module_& m) {
         need_class(n, INT);
         need_class(k, INT);
         const uvector table = ints_of(S.cdr().cdr());
-        check_generator_table(n.ivalue(), k.ivalue(), table);
+        raise_problem(generator_table_problem(n.ivalue(), k.ivalue(), table));
         return to_python(makeSG(S, L));
       },
       py::arg("generators"), py::arg("level") = py::none(),

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <symdyn/function.h>
+#include <symdyn/preconditions.h>
 #include <symdyn/values.h>
 
 #include "binding.h"
@@ -138,7 +139,7 @@ void register_values(py::module_& m) {
       .def(py::init([](py::object rule, py::object width, py::object k) {
              CA ca(static_cast<uint32_t>(int_in(width, 0, kMaxCount, "width")),
                    static_cast<uint32_t>(int_in(k, 0, kMaxCount, "k")), mpz_from_int(rule));
-             check_ca(ca);
+             raise_problem(ca_problem(ca));
              return CAValue(UList(new CAAtom(ca)));
            }),
            py::arg("rule"), py::arg("width") = 3, py::arg("k") = 2,
@@ -154,7 +155,7 @@ void register_values(py::module_& m) {
           "table",
           [](const CAValue& self) {
             const CA& ca = ca_value(held(self));
-            check_ca(ca);
+            raise_problem(ca_problem(ca));
             uvector t;
             rule_table(ca, t);
             return py::list(py::cast(t));

@@ -19,7 +19,7 @@ from ._dot import _repr_svg_, to_dot
 from ._symdyn import *  # noqa: F401,F403  (the operations under the library's names)
 from ._symdyn import CA, DFA, FA, SA, Function, Graph, IntArr, SGroup, Value  # noqa: F401
 
-for _cls in (SA, FA, DFA, Graph):
+for _cls in (SA, FA, DFA, CA, Graph):
     _cls.to_dot = to_dot
     _cls._repr_svg_ = _repr_svg_
 del _cls

@@ -64,16 +64,17 @@ def test_equality_is_the_value_models():
     assert sa != 5 and (sa == object()) is False
 
 
-DOT_FA = """digraph {
+# The drawing the `symdyn dot` command writes for the same machine.
+DOT_FA = """digraph FA {
   rankdir=LR;
   node [shape=circle];
   1;
   2 [shape=doublecircle];
-  start [shape=point, label=""];
+  start [shape=point];
   start -> 1;
   1 -> 1 [label="a,b"];
   1 -> 2 [label="a"];
-  2 -> 1 [label="\u03b5"];
+  2 -> 1 [label="&epsilon;"];
 }
 """
 
@@ -91,6 +92,8 @@ def test_to_dot():
     wide = SA(1, 2**21, [(1, 26, 1), (1, 27, 1), (1, 2**21, 1)])
     assert '1 -> 1 [label="z,27,2097152"];' in wide.to_dot()
     assert '1 -> 2 [label="2147483646"];' in Graph(2, [(1, 2, 2**31 - 2)]).to_dot()
+    assert CA(110).to_dot().startswith('digraph CA {') and '"11" -> "10"' in CA(110).to_dot()
+    assert CA(3, 1).to_dot() == "" and CA(3, 1)._repr_svg_() is None  # width 1: no drawing
 
 
 def test_repr_svg_uses_dot_when_present(tmp_path, monkeypatch):
@@ -101,7 +104,7 @@ def test_repr_svg_uses_dot_when_present(tmp_path, monkeypatch):
     fake.write_text("#!/bin/sh\necho '<svg>'\nexec /bin/cat\n")
     fake.chmod(0o755)
     svg = fa._repr_svg_()
-    assert svg.startswith("<svg>\ndigraph {")
+    assert svg == "<svg>\n" + fa.to_dot()
 
 
 @pytest.mark.parametrize("switch, expected", [("", ""), ("symdyn.report_time = True", "*** time: ")])
