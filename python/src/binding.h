@@ -92,6 +92,8 @@ py::object int_from_mpz(mpz_srcptr number);
 /// The GMP number of a Python int (raises TypeError for other objects).
 mpz_class mpz_from_int(py::handle object);
 
+/// The Python callable behind a function value made from one; None for any other value.
+py::object python_callable(const UList& function);
 /// Raises the first error of a Python callable that ran inside a library call, if any.
 void rethrow_callback_error();
 

@@ -54,6 +54,9 @@ class PythonBody : public FunctionBody {
   }
 
   py::object callable_;
+
+ public:
+  const py::object& callable() const { return callable_; }
 };
 
 // The number of required positional parameters (0 .. 3), 1 when it cannot be told.
@@ -202,6 +205,13 @@ py::object int_from_mpz(mpz_srcptr number) {
   if (mpz_sgn(number) < 0)
     return py::reinterpret_steal<py::object>(PyNumber_Negative(magnitude.ptr()));
   return magnitude;
+}
+
+py::object python_callable(const UList& function) {
+  if (function.atom_type() != FUNC) return py::none();
+  const auto* body =
+      dynamic_cast<const PythonBody*>(static_cast<const Function*>(function.get())->body);
+  return body == nullptr ? py::none() : body->callable();
 }
 
 void rethrow_callback_error() {

@@ -14,7 +14,28 @@ the processor seconds on standard error when it exits.
 import sys as _sys
 import types as _types
 
-from . import _symdyn
+
+def _load_compiled():
+    try:
+        from . import _symdyn
+    except ImportError as error:
+        try:
+            from ._build_info import PYTHON, VERSION
+        except ImportError:
+            raise error from None
+        running = _sys.version_info[:2]
+        if tuple(VERSION) != running:
+            raise ImportError(
+                f"symdyn was built for Python {VERSION[0]}.{VERSION[1]} ({PYTHON}), not for "
+                f"this Python {running[0]}.{running[1]} ({_sys.executable}); reinstall it with "
+                f"this interpreter: {_sys.executable} -m pip install ."
+            ) from error
+        raise
+    return _symdyn
+
+
+_symdyn = _load_compiled()
+from . import _values
 from ._dot import _repr_svg_, to_dot
 from ._symdyn import *  # noqa: F401,F403  (the operations under the library's names)
 from ._symdyn import CA, DFA, FA, SA, Function, Graph, IntArr, SGroup, Value  # noqa: F401
@@ -23,6 +44,7 @@ for _cls in (SA, FA, DFA, CA, Graph):
     _cls.to_dot = to_dot
     _cls._repr_svg_ = _repr_svg_
 del _cls
+_values.install()
 
 __all__ = [name for name in dir(_symdyn) if not name.startswith("_")]
 

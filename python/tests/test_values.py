@@ -52,15 +52,15 @@ def test_properties():
         arr[3]
 
 
-def test_equality_is_the_value_models():
+def test_equality_is_by_content():
     d = DFA(2, 2, [[2, 1], [1, 2]], 1, [2])
     assert d == DFA(2, 2, [[2, 1], [1, 2]], 1, [2], labels=[1, 2])  # labels do not count
     assert d != DFA(2, 2, [[2, 1], [1, 2]], 2, [2])
     assert d == d.copy() and hash(d) == hash(d.copy())
     sa = SA(1, 1)
     assert sa == sa and sa == identity(sa) and hash(sa) == hash(identity(sa))
-    assert sa != SA(1, 1) and sa != sa.copy()  # distinct machines are never equal
-    assert CA(110) != CA(110)
+    assert sa == SA(1, 1) and sa == sa.copy() and sa != SA(1, 2)
+    assert CA(110) == CA(110) and CA(110) != CA(110, 4)
     assert sa != 5 and (sa == object()) is False
 
 
