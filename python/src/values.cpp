@@ -554,7 +554,16 @@ void register_values(py::module_& m) {
           },
           "The edges (u, v), or (u, v, label) when labelled, counted from 1.");
 
-  py::class_<IntArrValue, Value>(m, "IntArr", "An integer array value.")
+  py::class_<IntArrValue, Value>(m, "IntArr", py::buffer_protocol(),
+                                 "An integer array value; numpy.asarray(a) views its int32 "
+                                 "entries without a copy (read-only).")
+      .def_buffer([](const IntArrValue& self) {
+        const uvector& a = intarr_value(held(self));
+        // Values are never changed through Python, so the view is read-only.
+        return py::buffer_info(const_cast<int32_t*>(a.data()), sizeof(int32_t),
+                               py::format_descriptor<int32_t>::format(), 1,
+                               {static_cast<py::ssize_t>(a.size())}, {sizeof(int32_t)}, true);
+      })
       .def(py::init([](py::object values) {
              std::vector<int32_t> xs;
              for (const py::object& x : items_of(values, "values"))

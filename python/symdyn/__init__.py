@@ -37,6 +37,9 @@ def _load_compiled():
 _symdyn = _load_compiled()
 from . import _values
 from ._dot import _repr_svg_, to_dot
+from ._layer import (CLASS_NAMES, Orbit, classify, dclass_arrays, determinize, element_array,
+                     minimize, orbit, semigroup, transient_period, transition_table)
+from ._pictures import draw_orbit, eggbox_svg, png_gray, sgroup_repr_svg
 from ._symdyn import *  # noqa: F401,F403  (the operations under the library's names)
 from ._symdyn import CA, DFA, FA, SA, Function, Graph, IntArr, SGroup, Value  # noqa: F401
 
@@ -44,9 +47,13 @@ for _cls in (SA, FA, DFA, CA, Graph):
     _cls.to_dot = to_dot
     _cls._repr_svg_ = _repr_svg_
 del _cls
+SGroup._repr_svg_ = sgroup_repr_svg
 _values.install()
 
-__all__ = [name for name in dir(_symdyn) if not name.startswith("_")]
+__all__ = [name for name in dir(_symdyn) if not name.startswith("_")] + [
+    "CLASS_NAMES", "Orbit", "classify", "dclass_arrays", "determinize", "draw_orbit",
+    "eggbox_svg", "element_array", "minimize", "orbit", "png_gray", "semigroup",
+    "transient_period", "transition_table"]
 
 
 class _SymdynModule(_types.ModuleType):
