@@ -51,10 +51,10 @@ UList Atom::apply(UList, UList, UList) {
 }
 
 Atom* RefAtom::release() {
-  return --refcount == 0 ? this : nullptr;
+  return drop_reference() ? this : nullptr;
 }
 Atom* RefAtom::retain() {
-  ++refcount;
+  refcount.fetch_add(1, std::memory_order_relaxed);
   return this;
 }
 UList RefAtom::new_reference() const {
@@ -72,7 +72,7 @@ UList NilAtom::rebuild(RebuildContext) const {
 }
 
 Atom* IntAtom::release() {
-  if (--refcount == 0) value_pool.put(this);
+  if (drop_reference()) value_pool.put(this);
   return nullptr;
 }
 UList IntAtom::rebuild(RebuildContext) const {
@@ -134,13 +134,13 @@ void release_dead_cells(ConsAtom* first) {
   for (;;) {
     if (start != nullptr) {
       drop = start->car_.take();
-      start->refcount = head_pending;
+      start->refcount.store(head_pending, std::memory_order_relaxed);
       pending.push(start);
       start = nullptr;
     }
     if (drop->atom_type() == CONS) {
       auto* cell = static_cast<ConsAtom*>(drop);
-      if (--cell->refcount == 0) {
+      if (cell->drop_reference()) {
         start = cell;
         continue;
       }
@@ -150,8 +150,8 @@ void release_dead_cells(ConsAtom* first) {
     for (;;) {
       if (pending.empty()) return;
       ConsAtom* top = pending.top();
-      if (top->refcount == head_pending) {
-        top->refcount = tail_pending;
+      if (top->refcount.load(std::memory_order_relaxed) == head_pending) {
+        top->refcount.store(tail_pending, std::memory_order_relaxed);
         drop = top->cdr_.take();
         break;
       }
@@ -206,7 +206,7 @@ UList adopt_copy(const Atom* a) {
 }  // namespace
 
 Atom* ConsAtom::release() {
-  if (--refcount == 0) release_dead_cells(this);
+  if (drop_reference()) release_dead_cells(this);
   return nullptr;
 }
 

@@ -135,7 +135,7 @@ std::ostream& type_name(std::ostream& os, int tag) {
 
 int ref_count_of(const UList& x) {
   auto* counted = dynamic_cast<const RefAtom*>(x.get());
-  return counted ? counted->refcount : -1;
+  return counted ? counted->refcount.load(std::memory_order_relaxed) : -1;
 }
 
 }  // namespace symdyn

@@ -37,12 +37,12 @@ Function::Function(FunctionBody* b, int32_t a, const char* n)
 
 Function::Function(const Function& other)
     : Atom(), body(other.body), arity(other.arity), name(other.name) {
-  if (body != nullptr) ++body->count;
+  if (body != nullptr) body->count.fetch_add(1, std::memory_order_relaxed);
 }
 
 Function& Function::operator=(const Function& other) {
   if (this == &other) return *this;
-  if (other.body != nullptr) ++other.body->count;
+  if (other.body != nullptr) other.body->count.fetch_add(1, std::memory_order_relaxed);
   drop_body();
   name = other.name;
   arity = other.arity;
@@ -55,7 +55,7 @@ Function::~Function() {
 }
 
 void Function::drop_body() {
-  if (body != nullptr && --body->count == 0) delete body;
+  if (body != nullptr && body->count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete body;
   body = nullptr;
 }
 

@@ -234,11 +234,10 @@ uint32_t subset_count_masks(const FA& M) {
     remove_epsilon(M, T);
     return subset_count_masks(T);
   }
-  // Sized once for the largest case; shared by all calls.
-  static int32_t visited[1u << kMaxStates];
-  static uint32_t queue[1u << kMaxStates];
-
   const uint32_t n = M.numStates();
+  // Per call, so that calls in several threads do not share them.
+  std::vector<uint8_t> visited(size_t{1} << n, 0);
+  std::vector<uint32_t> queue(size_t{1} << n);
   const uint32_t k = M.numSymbols();
   std::vector<uint32_t> slot(static_cast<size_t>(n) * k, 0);
   for (const Transition& t : M.transitions)
@@ -246,7 +245,6 @@ uint32_t subset_count_masks(const FA& M) {
   uint32_t start = 0;
   for (int32_t s : M.initials) start |= 1u << s;
 
-  std::fill(visited, visited + (1u << n), 0);
   size_t head = 0;
   size_t tail = 0;
   visited[start] = 1;

@@ -1,14 +1,18 @@
 // The value model: dynamically typed, reference-counted values behind the one-pointer handle
 // `UList`. Lists are chains of `ConsAtom` pairs ended by the single `nil` value.
 //
-// Single-threaded: reference counts are plain integers and `value_pool` takes no lock, so
-// handles must never be shared between threads.
+// Threads: values built and used in different threads never interfere. Each thread takes its
+// ints and pairs from its own `value_pool` (a cell released in another thread joins that
+// thread's pool), and reference counts are atomic, so handles on one value may be copied and
+// dropped in several threads at once. What is not safe is changing a value (an int through
+// `ivalue`, a held machine through its accessor) while another thread reads or changes it.
 //
 // Long lists are handled without recursion along the tail: releasing, copying, rebuilding,
 // comparing and printing a list of millions of cells runs in constant stack depth (nesting of
 // heads uses explicit heap stacks), in the same order a recursive walk would take.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
@@ -170,6 +174,14 @@ class RefAtom : public Atom {
   RefAtom(const RefAtom&) noexcept : Atom(), refcount(1) {}
   RefAtom& operator=(const RefAtom&) noexcept { return *this; }
 
+  /// Drops one reference; true when it was the last (the count then means nothing).
+  bool drop_reference() noexcept {
+    // A count of 1 is the caller's own reference: no other thread can take a new one, so the
+    // common last release needs no atomic write.
+    if (refcount.load(std::memory_order_acquire) == 1) return true;
+    return refcount.fetch_sub(1, std::memory_order_acq_rel) == 1;
+  }
+
   /// Count - 1; answers this atom when the count was 1 (the handle then deletes it).
   Atom* release() override;
   /// Count + 1; answers this atom.
@@ -180,7 +192,7 @@ class RefAtom : public Atom {
   /// classes (the DFA wrapper); `other` has the same tag. The default answers false.
   virtual bool equal_held(const RefAtom& other) const;
 
-  int32_t refcount;
+  std::atomic<int32_t> refcount;
 };
 
 /// The class of the single `nil`: no data, no count.
@@ -265,9 +277,10 @@ class StringAtom final : public RefAtom {
   std::string text_;
 };
 
-/// The shared store of equal-sized cells for `IntAtom` and `ConsAtom`: a free list (a stack:
-/// the cell put last is handed out first) refilled with blocks of cells from the general
-/// allocator; cells are never given back.
+/// The store of equal-sized cells for `IntAtom` and `ConsAtom`, one per thread: a free list (a
+/// stack: the cell put last is handed out first) refilled with blocks of cells from the
+/// general allocator; cells are never given back. When a thread ends, its free cells pass to
+/// the next pool that runs dry.
 class ValuePool {
  public:
   static constexpr std::size_t cell_size = sizeof(IntAtom) > sizeof(ConsAtom) ? sizeof(IntAtom)
@@ -298,15 +311,22 @@ class ValuePool {
     FreeCell* below;  // the free cell `window` places further down the stack, or none
   };
   void refill();
+  void arrange_donation() noexcept;
 
+ public:
+  /// Hands every free cell to the pools of other threads (at the end of a thread).
+  void donate_free_cells() noexcept;
+
+ private:
   FreeCell* ring_[window] = {};  // the top cells; ring_[top_] is the top, then downwards
   std::size_t top_ = 0;
-  void* blocks_ = nullptr;  // chain of blocks, linked through their first word
   std::size_t free_count_ = 0;
   std::size_t total_count_ = 0;
+  bool donation_arranged_ = false;
 };
 
-extern ValuePool value_pool;
+/// The calling thread's pool.
+extern thread_local ValuePool value_pool;
 
 inline void* IntAtom::operator new(std::size_t) {
   return value_pool.get();

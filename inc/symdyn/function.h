@@ -1,8 +1,9 @@
 // Function values: a callable value of 0..3 arguments. Each handle owns its own small
-// `Function` object; the objects share one counted `FunctionBody` that does the work.
-// Single-threaded, like the rest of the value model.
+// `Function` object; the objects share one counted `FunctionBody` that does the work. The
+// body's count is atomic, like the counts of the other values (see atom.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,7 +27,7 @@ class FunctionBody {
   virtual UList call(UList a, UList b);
   virtual UList call(UList a, UList b, UList c);
 
-  int32_t count = 1;
+  std::atomic<int32_t> count{1};
 };
 
 /// Body wrapping a function of no argument; its other `call`s answer nil.
