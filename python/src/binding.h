@@ -15,6 +15,7 @@
 #include <utility>
 
 #include <symdyn/atom.h>
+#include <symdyn/budget.h>
 #include <symdyn/ca.h>
 #include <symdyn/dfa.h>
 #include <symdyn/fa.h>
@@ -121,6 +122,41 @@ void check_machine(const UList& x);
 
 /// ValueError with `problem` unless it is empty (the answer of a preconditions.h question).
 void raise_problem(const std::string& problem);
+
+// ---- The GIL and Ctrl-C ---------------------------------------------------------------------
+
+/// While it lives, this thread's cancellation poll asks Python for signals (taking the GIL
+/// for a moment).
+class SignalWatch {
+ public:
+  SignalWatch();
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+};
+
+/// Asks Python at once whether a signal handler raised (taking the GIL); for a system call
+/// that a signal broke off. The exception is kept for `raise_interrupt`.
+bool signal_arrived();
+
+/// Raises the exception that a signal handler raised while the library ran (KeyboardInterrupt
+/// for Ctrl-C); a bare KeyboardInterrupt when the library was cancelled otherwise.
+[[noreturn]] void raise_interrupt();
+
+/// Runs the library call `f` with the GIL released, so that other Python threads run
+/// meanwhile, and with signals watched: the library's check_cancel() polls, a signal handler's
+/// exception ends the call and is raised here. `f` must not touch Python objects (values from
+/// Python callables take the GIL themselves).
+template <class F>
+auto released(F&& f) -> decltype(f()) {
+  SignalWatch watch;
+  try {
+    py::gil_scoped_release nogil;
+    return f();
+  } catch (const Cancelled&) {
+    raise_interrupt();
+  }
+}
 
 // ---- Standard output -----------------------------------------------------------------------
 

@@ -12,7 +12,9 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include <symdyn/budget.h>
 #include <symdyn/caevol.h>
 #include <symdyn/dot.h>
 #include <symdyn/ioatom.h>
@@ -100,6 +102,47 @@ std::string error_message(const std::string& text) {
   return text.empty() ? std::string() : text.substr(0, text.find('\n'));
 }
 
+// Closes a descriptor however the read ends.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The whole contents of a file, read without the GIL in chunks so that an endless or stalled
+// source (a device, a pipe) can be interrupted: each chunk is charged to the memory budget and
+// followed by a cancellation check, and a read that a signal breaks asks Python at once.
+// `error` gets the errno of a failed open or read.
+std::string read_whole_file(const std::string& path, int& error) {
+  Descriptor file{-1};
+  while ((file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
+    if (errno != EINTR) {
+      error = errno;
+      return {};
+    }
+    if (signal_arrived()) throw Cancelled();
+  }
+  std::string text;
+  MemoryCharge charge;
+  std::vector<char> chunk(1 << 16);
+  while (true) {
+    const ssize_t got = ::read(file.fd, chunk.data(), chunk.size());
+    if (got > 0) {
+      charge.set(text.size() + static_cast<size_t>(got));
+      text.append(chunk.data(), static_cast<size_t>(got));
+      check_cancel();
+    } else if (got == 0) {
+      return text;
+    } else if (errno == EINTR) {
+      if (signal_arrived()) throw Cancelled();
+    } else {
+      error = errno;
+      return {};
+    }
+  }
+}
+
 }  // namespace
 
 void register_io(py::module_& m) {
@@ -110,11 +153,9 @@ void register_io(py::module_& m) {
         struct stat info {};
         if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
           cannot_open("read_atom", path, EISDIR);
-        std::ifstream file(path, std::ios::binary);
-        if (!file) cannot_open("read_atom", path, errno);
-        std::ostringstream contents;
-        contents << file.rdbuf();
-        const std::string text = contents.str();
+        int error = 0;
+        const std::string text = released([&] { return read_whole_file(path, error); });
+        if (error != 0) cannot_open("read_atom", path, error);
         // The tolerant reader reports a number out of range like any other malformed input, so
         // a bad file becomes a ValueError with the reader's message instead of a stop.
         std::istringstream in(text);
@@ -161,7 +202,7 @@ void register_io(py::module_& m) {
         const uvector cells = configuration_of(config);
         raise_problem(transient_periodic_problem(x, cells, bound));
         int32_t trans = 0, per = 0;
-        transient_periodic_ca(trans, per, x, cells, bound, cyclic);
+        released([&] { transient_periodic_ca(trans, per, x, cells, bound, cyclic); });
         return py::make_tuple(trans, per);
       },
       py::arg("ca"), py::arg("config"), py::arg("bound") = 16384, py::arg("cyclic") = 0,
@@ -175,7 +216,7 @@ void register_io(py::module_& m) {
         const uvector cells = configuration_of(config);
         raise_problem(orbit_problem(x, cells, steps));
         uvector orbit;
-        orbit_ca(x, cells, steps, cyclic, orbit);
+        released([&] { orbit_ca(x, cells, steps, cyclic, orbit); });
         py::list rows;
         const size_t n = cells.size();
         for (size_t i = 0; n != 0 && i < orbit.size(); i += n) {
@@ -191,6 +232,13 @@ void register_io(py::module_& m) {
   m.def(
       "_dot_text", [](py::object value) { return text_object(dot_text(to_value(value))); },
       py::arg("value"), "The DOT drawing of an SA, FA, DFA, CA or Graph; '' for other values.");
+
+  m.def(
+      "set_memory_limit", [](uint64_t bytes) { set_memory_limit(bytes); }, py::arg("bytes"),
+      "Sets the memory budget of the library's growing structures in bytes (0: the default, "
+      "80% of the machine's memory or SYMDYN_MAX_MEMORY); a call that would pass it raises "
+      "MemoryError.");
+  m.def("memory_limit", &memory_limit, "The memory budget in bytes.");
 
   m.def("_get_report_time", [] { return report_time; });
   m.def("_set_report_time", [](bool on) { report_time = on; });

@@ -93,7 +93,7 @@ void register_ops(py::module_& m) {
         const CA& x = ca_arg(A);
         const CA& y = ca_arg(B);
         raise_problem(compose_problem(x, y));
-        return to_python(composeCA(A, B));
+        return to_python(released([&] { return composeCA(A, B); }));
       },
       py::arg("a"), py::arg("b"), "New CA applying a, then b.");
   m.def(
@@ -102,7 +102,7 @@ void register_ops(py::module_& m) {
         UList X = to_value(ca), M = to_value(blocks);
         need_optional_int(M);
         raise_problem(balanced_problem(ca_arg(X), M.is_nil() ? 1 : M.ivalue()));
-        return to_python(balancedCA(X, M));
+        return to_python(released([&] { return balancedCA(X, M); }));
       },
       py::arg("ca"), py::arg("m") = py::none(),
       "1 when every block of m cells (default 1) has the same number of preimages, else 0.");
@@ -111,7 +111,7 @@ void register_ops(py::module_& m) {
       [](py::object ca) {
         UList X = to_value(ca);
         raise_problem(classify_problem(ca_arg(X)));
-        return to_python(classifyCA(X));
+        return to_python(released([&] { return classifyCA(X); }));
       },
       py::arg("ca"),
       "0 not onto; 1, 2 onto and not one-to-one (1: two configurations with one image agree "
@@ -127,7 +127,7 @@ void register_ops(py::module_& m) {
         need_class(steps, INT);
         need_class(cyclic, INT);
         raise_problem(orbit_problem(X, config, steps.ivalue()));
-        return to_python(orbitCA(list));
+        return to_python(released([&] { return orbitCA(list); }));
       },
       "orbitCA([ca, configuration, steps, cyclic]): IntArr of the (steps+1)*n cells, "
       "time-major.");
@@ -136,7 +136,7 @@ void register_ops(py::module_& m) {
       [](py::object ca) {
         UList X = to_value(ca);
         raise_problem(ca_problem(ca_arg(X)));
-        return to_python(deBruijnCA(X));
+        return to_python(released([&] { return deBruijnCA(X); }));
       },
       py::arg("ca"), "New SA: the de Bruijn semiautomaton.");
   m.def(
@@ -145,7 +145,7 @@ void register_ops(py::module_& m) {
         UList X = to_value(ca), flag = to_value(nolabels);
         need_optional_int(flag);
         raise_problem(ca_problem(ca_arg(X)));
-        return to_python(maxSubsetCA(X, flag));
+        return to_python(released([&] { return maxSubsetCA(X, flag); }));
       },
       py::arg("ca"), py::arg("nolabels") = py::none(),
       "[largest-subset automaton of the reversed de Bruijn SA, the same of the de Bruijn SA].");
@@ -159,7 +159,7 @@ void register_ops(py::module_& m) {
         if (held == nullptr) return py::none();
         check_start_states(S, held->_n, "imageSA");
         check_word(W, held->_k, "imageSA");
-        return to_python(imageSA(M, S, W));
+        return to_python(released([&] { return imageSA(M, S, W); }));
       },
       py::arg("machine"), py::arg("states"), py::arg("word"),
       "The states (ascending) reached from `states` (an int or a list) by reading `word`.");
@@ -171,7 +171,7 @@ void register_ops(py::module_& m) {
         if (held == nullptr) return py::none();
         check_start_states(S, held->_n, "traceSA");
         check_word(W, held->_k, "traceSA");
-        return to_python(traceSA(M, S, W));
+        return to_python(released([&] { return traceSA(M, S, W); }));
       },
       py::arg("machine"), py::arg("states"), py::arg("word"),
       "The state sets along `word`: `states` itself, then the set after each letter.");
@@ -180,7 +180,7 @@ void register_ops(py::module_& m) {
       [](py::object sa) {
         UList M = to_value(sa);
         sa_arg(M);
-        return to_python(faSA(M));
+        return to_python(released([&] { return faSA(M); }));
       },
       py::arg("sa"), "New FA: every state initial and final.");
   m.def(
@@ -188,7 +188,7 @@ void register_ops(py::module_& m) {
       [](py::object machine) {
         UList M = to_value(machine);
         check_machine(M);
-        return to_python(graphFSM(M));
+        return to_python(released([&] { return graphFSM(M); }));
       },
       py::arg("machine"), "New Graph of the transitions of an SA, FA or DFA.");
   m.def(
@@ -196,7 +196,7 @@ void register_ops(py::module_& m) {
       [](py::object sa) {
         UList M = to_value(sa);
         sa_arg(M);
-        return to_python(reverseSA(M));
+        return to_python(released([&] { return reverseSA(M); }));
       },
       py::arg("sa"));
   m.def(
@@ -204,7 +204,7 @@ void register_ops(py::module_& m) {
       [](py::object fa) {
         UList M = to_value(fa);
         fa_arg(M);
-        return to_python(reverseFA(M));
+        return to_python(released([&] { return reverseFA(M); }));
       },
       py::arg("fa"));
   m.def(
@@ -222,7 +222,7 @@ void register_ops(py::module_& m) {
         const DFA& x = dfa_arg(A);
         const DFA& y = dfa_arg(B);
         raise_problem(dfa_letters_problem(x, y));
-        return to_python(productDFA(A, B, O));
+        return to_python(released([&] { return productDFA(A, B, O); }));
       },
       py::arg("a"), py::arg("b"), py::arg("options") = py::none(),
       "Product DFA; options None (intersection), an int (intersect flag) or [intersect, "
@@ -235,7 +235,7 @@ void register_ops(py::module_& m) {
         const DFA& x = dfa_arg(A);
         const DFA& y = dfa_arg(B);
         raise_problem(dfa_letters_problem(x, y));
-        return to_python(quotientDFA(A, B, U));
+        return to_python(released([&] { return quotientDFA(A, B, U); }));
       },
       py::arg("a"), py::arg("b"), py::arg("unused") = py::none(),
       "New FA for the words v with u v accepted by b for some u accepted by a.");
@@ -244,7 +244,7 @@ void register_ops(py::module_& m) {
       [](py::object sa) {
         UList M = to_value(sa);
         raise_problem(pair_count_problem(sa_arg(M)._n, "pair_automaton"));
-        return to_python(pairSA(M));
+        return to_python(released([&] { return pairSA(M); }));
       },
       py::arg("sa"));
   m.def(
@@ -254,7 +254,7 @@ void register_ops(py::module_& m) {
         const SA& x = sa_arg(A);
         const SA& y = sa_arg(B);
         raise_problem(product_problem(x, y));
-        return to_python(productSA(A, B));
+        return to_python(released([&] { return productSA(A, B); }));
       },
       py::arg("a"), py::arg("b"));
   m.def(
@@ -263,7 +263,7 @@ void register_ops(py::module_& m) {
         UList M = to_value(sa), S = to_value(starts), flag = to_value(nolabels);
         need_optional_int(flag);
         check_starts(S, sa_arg(M)._n);
-        return to_python(subsetSA(M, S, flag));
+        return to_python(released([&] { return subsetSA(M, S, flag); }));
       },
       py::arg("sa"), py::arg("starts"), py::arg("nolabels") = py::none(),
       "New SA: the subset automaton from the start subsets (lists of states 1..n).");
@@ -273,7 +273,7 @@ void register_ops(py::module_& m) {
         UList M = to_value(machine), flag = to_value(nolabels);
         need_optional_int(flag);
         check_machine(M);
-        return to_python(dfaFSM(M, flag));
+        return to_python(released([&] { return dfaFSM(M, flag); }));
       },
       py::arg("machine"), py::arg("nolabels") = py::none());
   m.def(
@@ -281,7 +281,7 @@ void register_ops(py::module_& m) {
       [](py::object machine) {
         UList M = to_value(machine);
         check_machine(M);
-        return to_python(subsetCountFSM(M));
+        return to_python(released([&] { return subsetCountFSM(M); }));
       },
       py::arg("machine"));
   m.def(
@@ -293,7 +293,7 @@ void register_ops(py::module_& m) {
         UList M = to_value(machine), flag = to_value(nolabels);
         need_optional_int(flag);
         check_machine(M);
-        return to_python(minimizeFSM(M, flag));
+        return to_python(released([&] { return minimizeFSM(M, flag); }));
       },
       py::arg("machine"), py::arg("nolabels") = py::none(),
       "New minimal DFA of a DFA, FA or SA (determinized first).");
@@ -303,7 +303,7 @@ void register_ops(py::module_& m) {
         UList M = to_value(machine), flag = to_value(nolabels);
         need_optional_int(flag);
         check_machine(M);
-        return to_python(accessibleFSM(M, flag));
+        return to_python(released([&] { return accessibleFSM(M, flag); }));
       },
       py::arg("machine"), py::arg("nolabels") = py::none());
   m.def(
@@ -312,7 +312,7 @@ void register_ops(py::module_& m) {
         UList D = to_value(dfa), L = to_value(length);
         dfa_arg(D);
         need_class(L, INT);
-        return to_python(wordsDFA(D, L));
+        return to_python(released([&] { return wordsDFA(D, L); }));
       },
       py::arg("dfa"), py::arg("length"),
       "Accepted words of one length, or with a negative length of every length up to it.");
@@ -321,7 +321,7 @@ void register_ops(py::module_& m) {
       [](py::object fa) {
         UList M = to_value(fa);
         fa_arg(M);
-        return to_python(removeEpsFA(M));
+        return to_python(released([&] { return removeEpsFA(M); }));
       },
       py::arg("fa"));
   m.def(
@@ -331,7 +331,7 @@ void register_ops(py::module_& m) {
         // An SA given by itself stands for the one-element argument list.
         if (list.atom_type() == SAA) list = cons(list, UList());
         sa_arg(list.car());
-        return to_python(removeEpsSA(list));
+        return to_python(released([&] { return removeEpsSA(list); }));
       },
       py::arg("args"), "New epsilon-free SA of the SA (or of the first element of a list).");
   m.def(
@@ -339,7 +339,7 @@ void register_ops(py::module_& m) {
       [](py::object sa) {
         UList M = to_value(sa);
         sa_arg(M);
-        return to_python(fischerSA(M));
+        return to_python(released([&] { return fischerSA(M); }));
       },
       py::arg("sa"), "[[subset, minimal, result sizes], Fischer automaton].");
   m.def(
@@ -347,7 +347,7 @@ void register_ops(py::module_& m) {
       [](py::object sa) {
         UList M = to_value(sa);
         raise_problem(synchronize_problem(sa_arg(M)));
-        return to_python(synchronizeSA(M));
+        return to_python(released([&] { return synchronizeSA(M); }));
       },
       py::arg("sa"), "[word, state], or None when the machine is not synchronizing.");
   m.def(
@@ -355,7 +355,7 @@ void register_ops(py::module_& m) {
       [](py::object dfa) {
         UList D = to_value(dfa);
         dfa_arg(D);
-        return to_python(tableDFA(D));
+        return to_python(released([&] { return tableDFA(D); }));
       },
       py::arg("dfa"), "[n, k, then the n*k targets, letter-major, counted from 0].");
 
@@ -370,7 +370,7 @@ void register_ops(py::module_& m) {
         need_class(k, INT);
         const uvector table = ints_of(S.cdr().cdr());
         raise_problem(generator_table_problem(n.ivalue(), k.ivalue(), table));
-        return to_python(makeSG(S, L));
+        return to_python(released([&] { return makeSG(S, L); }));
       },
       py::arg("generators"), py::arg("level") = py::none(),
       "New SGroup of [n, k, then the n*k generator images counted from 0]; level 0, 1 "
@@ -380,7 +380,7 @@ void register_ops(py::module_& m) {
       [](py::object sg) {
         UList S = to_value(sg);
         sg_arg(S);
-        return to_python(equationsSG(S));
+        return to_python(released([&] { return equationsSG(S); }));
       },
       py::arg("sg"));
   m.def(
@@ -388,7 +388,7 @@ void register_ops(py::module_& m) {
       [](py::object sg) {
         UList S = to_value(sg);
         sg_arg(S);
-        return to_python(namesSG(S));
+        return to_python(released([&] { return namesSG(S); }));
       },
       py::arg("sg"));
   m.def(
@@ -396,7 +396,7 @@ void register_ops(py::module_& m) {
       [](py::object sg) {
         UList S = to_value(sg);
         sg_arg(S);
-        return to_python(dClassListSG(S));
+        return to_python(released([&] { return dClassListSG(S); }));
       },
       py::arg("sg"), "[[[kdim, idim, hdim], images...], ...]; None below level 2.");
   m.def(
@@ -404,7 +404,7 @@ void register_ops(py::module_& m) {
       [](py::object sg) {
         UList S = to_value(sg);
         sg_arg(S);
-        return to_python(aperiodicSG(S));
+        return to_python(released([&] { return aperiodicSG(S); }));
       },
       py::arg("sg"));
   using Printer = UList (*)(UList);
@@ -430,7 +430,7 @@ void register_ops(py::module_& m) {
         UList G = to_value(graph), F = to_value(flag);
         need_optional_int(F);
         graph_arg(G);
-        return to_python(sccGraph(G, F));
+        return to_python(released([&] { return sccGraph(G, F); }));
       },
       py::arg("graph"), py::arg("flag") = py::none(),
       "The strongly connected components (vertices from 1); flag 1: only those with a cycle.");
@@ -439,7 +439,7 @@ void register_ops(py::module_& m) {
       [](py::object graph) {
         UList G = to_value(graph);
         graph_arg(G);
-        return to_python(longestPathGraph(G));
+        return to_python(released([&] { return longestPathGraph(G); }));
       },
       py::arg("graph"));
   m.def(

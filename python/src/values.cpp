@@ -415,7 +415,7 @@ void register_values(py::module_& m) {
              SGroupBuilder builder(static_cast<int32_t>(n), static_cast<int32_t>(gens.size()),
                                    table);
              UList result(new SGAtom());
-             generate(builder, sg_value(result), lv == 0 ? 0 : lv == 1 ? 1 : 2);
+             released([&] { generate(builder, sg_value(result), lv == 0 ? 0 : lv == 1 ? 1 : 2); });
              return SGroupValue(result);
            }),
            py::arg("generators"), py::arg("level") = 1, py::arg("degree") = py::none(),
