@@ -13,6 +13,7 @@ the processor seconds on standard error when it exits.
 
 import sys as _sys
 import types as _types
+from importlib import import_module as _import_module
 
 
 def _load_compiled():
@@ -66,6 +67,10 @@ class _SymdynModule(_types.ModuleType):
     @report_time.setter
     def report_time(self, on):
         _symdyn._set_report_time(bool(on))
+
+    def __reduce__(self):
+        # Pickled by name like any module (a function pickled by value may refer to it).
+        return (_import_module, (self.__name__,))
 
 
 _sys.modules[__name__].__class__ = _SymdynModule
