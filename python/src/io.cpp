@@ -22,6 +22,7 @@
 #include <symdyn/values.h>
 
 #include "binding.h"
+#include "hints.h"
 
 namespace symdyn::python {
 
@@ -148,7 +149,7 @@ std::string read_whole_file(const std::string& path, int& error) {
 void register_io(py::module_& m) {
   m.def(
       "read_atom",
-      [](py::object name) -> py::object {
+      [](PathHint name) -> ValueFileHint {
         const std::string path = file_name(name);
         struct stat info {};
         if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
@@ -165,15 +166,18 @@ void register_io(py::module_& m) {
         return to_python(value);
       },
       py::arg("name"),
-      "The SA, FA, DFA or CA of a value file; None when the file holds none of them.");
+      "The SA, FA, DFA or CA of a value file; None when the file holds none of them.\n\n"
+      "Raises:\n    OSError: the file cannot be opened or read.\n"
+      "    ValueError: the file is malformed (the reader's message).\n"
+      "    MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C during the read.");
   m.def(
       "write_atom",
-      [](py::object value, py::object file) {
+      [](AnyHint value, TargetHint file) {
         UList v = to_value(value);
         UList s;
         std::string path;
         if (py::isinstance<py::list>(file) || py::isinstance<py::tuple>(file)) {
-          py::sequence items = file;
+          py::sequence items = file.object;
           if (items.size() == 0) throw py::type_error("svalue: wrong atom");
           path = file_name(items[0]);
           UList flag = items.size() > 1 ? to_value(items[1]) : UList();
@@ -196,7 +200,7 @@ void register_io(py::module_& m) {
 
   m.def(
       "transient_periodic_ca",
-      [](py::object ca, py::object config, int32_t bound, int32_t cyclic) {
+      [](CAHint ca, ConfigHint config, int32_t bound, int32_t cyclic) {
         UList X = to_value(ca);
         const CA& x = ca_arg(X);
         const uvector cells = configuration_of(config);
@@ -210,7 +214,7 @@ void register_io(py::module_& m) {
       "2-state CA; (0, 0) when nothing repeats within bound steps.");
   m.def(
       "orbit_ca",
-      [](py::object ca, py::object config, int32_t steps, int32_t cyclic) {
+      [](CAHint ca, ConfigHint config, int32_t steps, int32_t cyclic) {
         UList X = to_value(ca);
         const CA& x = ca_arg(X);
         const uvector cells = configuration_of(config);

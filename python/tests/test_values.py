@@ -132,3 +132,15 @@ def test_texts_that_are_not_utf8_come_out_as_they_went_in():
     f.__name__ = "caf\udce9"
     g = identity(f)
     assert g.name == "caf\udce9" and repr(g) == "<Function caf\udce9  1>"
+
+
+def test_operations_show_typed_signatures_and_say_what_they_raise():
+    assert s.minimizeFSM.__doc__.startswith(
+        "minimizeFSM(machine: SA | FA | DFA, nolabels: int | None = None) -> DFA\n")
+    assert s.read_atom.__doc__.startswith(
+        "read_atom(name: str | bytes | os.PathLike) -> SA | FA | DFA | CA | None\n")
+    operations = ["composeCA", "balancedCA", "classifyCA", "orbitCA", "deBruijnCA", "imageSA",
+                  "minimizeFSM", "productDFA", "makeSG", "dClassListSG", "sccGraph", "sizeOf"]
+    for name in operations:
+        text = getattr(s, name).__doc__
+        assert "Returns:" in text and "Raises:" in text and "KeyboardInterrupt" in text, name
