@@ -38,9 +38,6 @@ def test_other_threads_run_during_a_long_call():
 
 
 def test_two_threads_compute_at_once_with_single_thread_results():
-    start = time.perf_counter()
-    alone = s.makeSG(LONG, 1)
-    one = time.perf_counter() - start
     results, spans = [None, None], [None, None]
 
     def work(i):
@@ -48,21 +45,23 @@ def test_two_threads_compute_at_once_with_single_thread_results():
         results[i] = s.makeSG(LONG, 1)
         spans[i] = (start, time.perf_counter())
 
-    best = None
-    for _ in range(2):  # the machine is shared: the better of two runs
+    one = both = float("inf")
+    for _ in range(3):  # the machine is shared: the best of a few runs of each
+        work(0)
+        one = min(one, spans[0][1] - spans[0][0])
+        alone = results[0]
         start = time.perf_counter()
         threads = [threading.Thread(target=work, args=(i,)) for i in range(2)]
         for t in threads:
             t.start()
         for t in threads:
             t.join()
-        both = time.perf_counter() - start
-        best = both if best is None else min(best, both)
+        both = min(both, time.perf_counter() - start)
         (a0, a1), (b0, b1) = spans
         assert a0 < b1 and b0 < a1  # the two calls overlapped
-    for result in results:
-        assert (result.size, result.equations) == (alone.size, alone.equations)
-    assert best < 1.7 * one, (best, one)
+        for result in results:
+            assert (result.size, result.equations) == (alone.size, alone.equations)
+    assert both < 1.8 * one, (both, one)
 
 
 def run_child(code, timeout=20):

@@ -19,12 +19,14 @@ needs_build = pytest.mark.skipif(
     reason="needs the CMake build tree (SYMDYN_CMAKE_BUILD_DIR) and the source tree")
 
 
-def run(args, cwd, **env):
+def run(args, cwd, check=True, **env):
+    """Runs a command without the build tree on PYTHONPATH; answers its output."""
     clean = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
     done = subprocess.run([str(a) for a in args], cwd=cwd, env={**clean, **env},
                           capture_output=True, text=True)
-    assert done.returncode == 0, done.stdout + done.stderr
-    return done.stdout
+    if check:
+        assert done.returncode == 0, done.stdout + done.stderr
+    return done
 
 
 @needs_build
@@ -35,13 +37,12 @@ def test_pip_installs_a_distribution_into_a_fresh_venv(tmp_path):
     run([python, "-m", "pip", "install", "-q", "--no-build-isolation", "--no-index", ROOT],
         tmp_path, SYMDYN_CMAKE_BUILD_DIR=BUILD)
     probe = "import symdyn; print(symdyn.__file__); print(symdyn.classifyCA(symdyn.CA(110)))"
-    where, answer = run([python, "-c", probe], tmp_path).split()
+    where, answer = run([python, "-c", probe], tmp_path).stdout.split()
     assert Path(where).is_relative_to(venv) and answer == "0"
-    shown = run([python, "-m", "pip", "show", "-f", "symdyn"], tmp_path)
+    shown = run([python, "-m", "pip", "show", "-f", "symdyn"], tmp_path).stdout
     assert "Name: symdyn" in shown and "_build_info.py" in shown
     run([python, "-m", "pip", "uninstall", "-y", "-q", "symdyn"], tmp_path)
-    gone = subprocess.run([python, "-c", "import symdyn._symdyn"], cwd=tmp_path,
-                          capture_output=True, text=True)
+    gone = run([python, "-c", "import symdyn._symdyn"], tmp_path, check=False)
     assert gone.returncode != 0 and "No module named 'symdyn" in gone.stderr
 
 
@@ -55,7 +56,7 @@ def test_cmake_installs_the_package_only_when_asked_and_into_the_prefix(tmp_path
     installed = [p for p in asked.rglob("*") if p.is_file()]
     assert installed and all(p.is_relative_to(site / "symdyn") for p in installed)
     assert run([sys.executable, "-c", "import symdyn; print(symdyn.CA(90))"], tmp_path,
-               PYTHONPATH=str(site)).strip() == "CA[ 90, 3, 2]"
+               PYTHONPATH=str(site)).stdout.strip() == "CA[ 90, 3, 2]"
 
 
 def test_a_foreign_interpreter_is_named(tmp_path):
