@@ -17,7 +17,7 @@ data=$root/tests/data
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The Python package installs into the interpreter's own site-packages, never the prefix.
+# The C++ package only: the Python package is its own component (and pip install . its way in).
 cmake --install "$build_dir" --prefix "$work/prefix" --component Unspecified >/dev/null
 # shellcheck disable=SC2086  # the extra flags are meant to split into words
 cmake -S "$root/examples" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" \
