@@ -8,6 +8,8 @@
 
 #include <symdyn/diagnostics.h>
 
+#include "interrupt.h"
+
 namespace symdyn::cli {
 
 void usage_error(const Command& cmd, const std::string& message) {
@@ -19,8 +21,16 @@ void usage_error(const Command& cmd, const std::string& message) {
   std::exit(kExitUsage);
 }
 
+const char kGlobalOptionsHelp[] =
+    "Every command also takes --max-memory SIZE (512M, 2G, ...; binary units): the memory\n"
+    "its growing tables may take, by default SYMDYN_MAX_MEMORY or else 80% of the physical\n"
+    "memory (the cgroup limit when lower). A run that needs more ends with \"error: needs\n"
+    "more than ... of memory\" and status 1. Files written (OUT, -o) replace the earlier\n"
+    "file only when complete: a failed or interrupted run leaves it as it was.\n";
+
 void input_error(const std::string& message) {
   std::cout.flush();
+  if (const int status = interrupt_status(); status != 0) std::exit(status);
   print_error(message);
   std::exit(kExitInput);
 }
@@ -36,7 +46,10 @@ void flush_output() {
 }
 
 void print_help(const Command& cmd) {
-  std::cout << "usage: symdyn " << cmd.synopsis << "\n\n" << cmd.help;
+  std::cout << "usage: symdyn " << cmd.synopsis << "\n\n"
+            << cmd.help << "\n"
+            << "global option:\n"
+               "  --max-memory SIZE  memory budget (512M, 2G, ...; see symdyn --help)\n";
   flush_output();
 }
 

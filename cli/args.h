@@ -36,7 +36,11 @@ struct OptionDef {
 /// the process with status 2.
 [[noreturn]] void usage_error(const Command& cmd, const std::string& message);
 
-/// Writes "error: message" on stderr and ends the process with status 1.
+/// The paragraph on the options every command takes, for the help texts.
+extern const char kGlobalOptionsHelp[];
+
+/// Writes "error: message" on stderr and ends the process with status 1; once SIGINT or
+/// SIGTERM has arrived (a read cut short by it, say) it ends silently with 130 or 143.
 [[noreturn]] void input_error(const std::string& message);
 
 /// Flushes standard output; when a write to it has failed (a full disk, say) ends the process

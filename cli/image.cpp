@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <symdyn/budget.h>
 #include <symdyn/diagnostics.h>
 
 #include "args.h"
@@ -19,7 +20,19 @@ void png_fail(void* writer, const char* message) {
   static_cast<BitmapWriter*>(writer)->fail(message);
 }
 
+void png_write_bytes(void* writer, const uint8_t* data, std::size_t size) {
+  static_cast<BitmapWriter*>(writer)->file_.stream().write(reinterpret_cast<const char*>(data),
+                                                           static_cast<std::streamsize>(size));
+}
+
 namespace {
+
+void png_write_callback(png_structp png, png_bytep data, png_size_t size) {
+  png_write_bytes(png_get_io_ptr(png), data, size);
+}
+
+// The stream is flushed once, at the end.
+void png_flush_callback(png_structp) {}
 
 void png_error_callback(png_structp png, png_const_charp message) {
   png_fail(png_get_error_ptr(png), message);
@@ -32,15 +45,13 @@ void png_warning_callback(png_structp, png_const_charp) {}
 BitmapWriter::BitmapWriter(const std::string& path, ImageFormat format, uint32_t width,
                            uint32_t height)
     : path_(path), format_(format), width_(width), packed_((width + 7) / 8, 0) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) {
-    const std::string reason = std::strerror(errno);
+  if (!file_.open(path)) {
     std::fflush(stdout);
-    print_error("cannot open " + path + " for writing: " + reason);
+    print_error("cannot open " + path + " for writing: " + file_.error());
     std::exit(kExitInput);
   }
   if (format_ == ImageFormat::kPbm) {
-    if (std::fprintf(file_, "P4\n%u %u\n", width, height) < 0) fail(std::strerror(errno));
+    file_.stream() << "P4\n" << width << ' ' << height << '\n';
     return;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, png_error_callback,
@@ -50,7 +61,7 @@ BitmapWriter::BitmapWriter(const std::string& path, ImageFormat format, uint32_t
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) fail("cannot start the PNG writer");
   info_ = info;
-  png_init_io(png, file_);
+  png_set_write_fn(png, this, png_write_callback, png_flush_callback);
   // libpng refuses images of more than a million rows or columns unless told otherwise; ours
   // stay far below the format's own limit of 2^31 - 1.
   png_set_user_limits(png, width, height);
@@ -66,19 +77,18 @@ BitmapWriter::~BitmapWriter() {
     auto info = static_cast<png_infop>(info_);
     png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
   }
-  if (file_ != nullptr) std::fclose(file_);
 }
 
 void BitmapWriter::row(const std::vector<uint8_t>& ink) {
+  check_cancel();
   std::fill(packed_.begin(), packed_.end(), 0);
   // Pixels from the most significant bit; PBM marks black with 1, the PNG gray scale with 0.
   for (uint32_t x = 0; x < width_; ++x) {
     if (ink[x] != 0) packed_[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
   }
   if (format_ == ImageFormat::kPbm) {
-    if (std::fwrite(packed_.data(), 1, packed_.size(), file_) != packed_.size()) {
-      fail(std::strerror(errno));
-    }
+    file_.stream().write(reinterpret_cast<const char*>(packed_.data()),
+                         static_cast<std::streamsize>(packed_.size()));
     return;
   }
   for (auto& byte : packed_) byte = static_cast<uint8_t>(~byte);
@@ -89,20 +99,11 @@ void BitmapWriter::finish() {
   if (format_ == ImageFormat::kPng) {
     png_write_end(static_cast<png_structp>(png_), static_cast<png_infop>(info_));
   }
-  FILE* f = file_;
-  file_ = nullptr;
-  if (std::fflush(f) != 0 || std::ferror(f) != 0) {
-    const std::string reason = std::strerror(errno);
-    std::fclose(f);
-    fail(reason);
-  }
-  if (std::fclose(f) != 0) fail(std::strerror(errno));
+  if (!file_.commit()) fail(file_.error());
 }
 
 void BitmapWriter::fail(const std::string& message) {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
-  std::remove(path_.c_str());
+  file_.abandon();
   std::fflush(stdout);
   print_error("cannot write " + path_ + ": " + message);
   std::exit(kExitInput);

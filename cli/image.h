@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include <symdyn/atomicfile.h>
+
 namespace symdyn::cli {
 
 enum class ImageFormat { kPng, kPbm };
 
-/// Writes a width x height image to `path`, one row at a time. Any failure (the file cannot
-/// be opened or written) removes the partial file and ends the process with an "error: "
-/// line and status 1.
+/// Writes a width x height image to `path`, one row at a time, through a temporary file that
+/// replaces `path` only when complete. Any failure (the file cannot be opened or written)
+/// removes the partial file, leaves an earlier `path` intact and ends the process with an
+/// "error: " line and status 1; an interrupt throws Cancelled from `row`.
 class BitmapWriter {
  public:
   BitmapWriter(const std::string& path, ImageFormat format, uint32_t width, uint32_t height);
@@ -32,12 +35,13 @@ class BitmapWriter {
   std::string path_;
   ImageFormat format_;
   uint32_t width_;
-  FILE* file_ = nullptr;
+  AtomicFile file_;
   void* png_ = nullptr;   // png_structp
   void* info_ = nullptr;  // png_infop
   std::vector<uint8_t> packed_;
 
   friend void png_fail(void*, const char*);
+  friend void png_write_bytes(void*, const uint8_t*, std::size_t);
 };
 
 }  // namespace symdyn::cli

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <symdyn/atomicfile.h>
 #include <symdyn/ca.h>
 #include <symdyn/dfa.h>
 #include <symdyn/dot.h>
@@ -47,15 +48,6 @@ std::string display_name(const std::string& path) {
 constexpr uint64_t kMaxUnbackedStates = uint64_t{1} << 20;
 constexpr uint64_t kMaxUnbackedCells = uint64_t{1} << 22;
 
-// The reader's message without its "error: " and the reader's name.
-std::string reader_message(std::string text) {
-  for (const char* prefix : {"error: ", "read_atom_raw: "}) {
-    if (text.rfind(prefix, 0) == 0) text.erase(0, std::strlen(prefix));
-  }
-  const auto end = text.find('\n');
-  return end == std::string::npos ? text : text.substr(0, end);
-}
-
 // One value from a file in the value file form; anything else is an input error.
 UList read_value(const std::string& path) {
   std::ifstream file;
@@ -64,22 +56,10 @@ UList read_value(const std::string& path) {
     if (!file) input_error("cannot open " + path + ": " + std::strerror(errno));
   }
   std::istream& in = path == "-" ? std::cin : file;
-  // The reader writes its own "error: " line for malformed input; it is caught here so that
-  // the one line the user sees names the file.
-  std::ostringstream reader_errors;
-  UList value;
-  {
-    // Puts stderr back however the reader leaves (a failed allocation included).
-    struct Restore {
-      std::streambuf* saved;
-      ~Restore() { std::cerr.rdbuf(saved); }
-    } restore{std::cerr.rdbuf(reader_errors.rdbuf())};
-    value = read_atom_tolerant(in);
-  }
+  std::string error;
+  const UList value = read_atom_checked(in, display_name(path), error);
   if (in.bad()) input_error("cannot read " + display_name(path) + ": " + std::strerror(errno));
-  if (!reader_errors.str().empty()) {
-    input_error(display_name(path) + ": " + reader_message(reader_errors.str()));
-  }
+  if (!error.empty()) input_error(error);
   const int tag = value.atom_type();
   if (tag != SAA && tag != FAA && tag != DFAA && tag != CAA) {
     input_error(display_name(path) + ": not a value file (expected SA, FA, DFA or CA)");
@@ -134,11 +114,11 @@ void write_value(const UList& value, const std::string& path) {
     if (!std::cout) input_error("cannot write to standard output");
     return;
   }
-  std::ofstream out(path, std::ios::trunc);
-  if (!out) input_error("cannot open " + path + " for writing: " + std::strerror(errno));
-  write_atom_raw(out, value, true);
-  out.close();
-  if (!out) input_error("cannot write " + path + ": " + std::strerror(errno));
+  // Through a temporary file: a failed or interrupted run leaves an earlier OUT intact.
+  AtomicFile out;
+  if (!out.open(path)) input_error("cannot open " + path + " for writing: " + out.error());
+  write_atom_raw(out.stream(), value, true);
+  if (!out.commit()) input_error("cannot write " + path + ": " + out.error());
 }
 
 // FILE and an optional OUT.

@@ -5,11 +5,14 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <vector>
 
+#include <symdyn/budget.h>
 #include <symdyn/diagnostics.h>
 
 #include "args.h"
 #include "commands.h"
+#include "interrupt.h"
 
 namespace {
 
@@ -30,13 +33,16 @@ void print_main_help() {
             << "Symbolic dynamics from the shell: cellular automata, finite automata and\n"
                "transformation semigroups. Results are written to stdout, progress and\n"
                "errors to stderr. Exit status: 0 success, 1 bad input (an \"error: \" line),\n"
-               "2 bad arguments (a usage line).\n\ncommands:\n";
+               "2 bad arguments (a usage line), 130 and 143 stopped by SIGINT and SIGTERM\n"
+               "(output files are then left as they were).\n\ncommands:\n";
   for (const Command* c : kCommands) {
     std::string name = c->name;
     name.resize(13, ' ');
     std::cout << "  " << name << c->summary << "\n";
   }
-  std::cout << "\nRun 'symdyn COMMAND --help' for the arguments of one command.\n";
+  std::cout << "\n"
+            << symdyn::cli::kGlobalOptionsHelp
+            << "\nRun 'symdyn COMMAND --help' for the arguments of one command.\n";
   symdyn::cli::flush_output();
 }
 
@@ -54,9 +60,49 @@ const Command* find_command(const char* name) {
   return nullptr;
 }
 
+// Takes --max-memory SIZE (or --max-memory=SIZE) out of the arguments, before the command
+// name or among the command's own options, and sets the memory limit from it.
+std::vector<char*> take_global_options(int argc, char** argv) {
+  const std::string option = "--max-memory";
+  std::vector<char*> rest;
+  bool seen = false;
+  bool options_done = false;
+  for (int i = 0; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") options_done = true;
+    std::string value;
+    if (options_done || i == 0) {
+      rest.push_back(argv[i]);
+      continue;
+    }
+    if (word == option) {
+      if (i + 1 >= argc) main_usage_error(option + " needs a value");
+      value = argv[++i];
+    } else if (word.rfind(option + "=", 0) == 0) {
+      value = word.substr(option.size() + 1);
+    } else {
+      rest.push_back(argv[i]);
+      continue;
+    }
+    if (seen) main_usage_error(option + " given twice");
+    seen = true;
+    uint64_t bytes = 0;
+    if (!symdyn::parse_size(value, bytes)) {
+      main_usage_error(option + ": expected a size such as 512M or 2G, got '" + value + "'");
+    }
+    symdyn::set_memory_limit(bytes);
+  }
+  rest.push_back(nullptr);
+  return rest;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int raw_argc, char** raw_argv) {
+  std::vector<char*> args = take_global_options(raw_argc, raw_argv);
+  const int argc = static_cast<int>(args.size()) - 1;
+  char** argv = args.data();
+  symdyn::cli::install_interrupt_handlers();
   if (argc < 2) main_usage_error("no command given");
   const std::string first = argv[1];
   if (first == "--help" || first == "-h") {
@@ -79,6 +125,13 @@ int main(int argc, char** argv) {
     const int status = c->run(*c, argc - 1, argv + 1);
     symdyn::cli::flush_output();
     return status;
+  } catch (const symdyn::Cancelled&) {
+    std::cout.flush();
+    return symdyn::cli::interrupt_status() != 0 ? symdyn::cli::interrupt_status() : 130;
+  } catch (const symdyn::MemoryBudgetError& e) {
+    std::cout.flush();
+    symdyn::print_error(e.what());
+    return symdyn::cli::kExitInput;
   } catch (const std::bad_alloc&) {
     std::cout.flush();
     symdyn::print_error(std::string(c->name) + ": not enough memory for this run");

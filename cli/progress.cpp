@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <symdyn/budget.h>
+
 namespace symdyn::cli {
 
 std::string format_duration(double seconds) {
@@ -32,6 +34,8 @@ Progress::~Progress() {
 }
 
 void Progress::update(uint64_t done) {
+  // Every long loop reports progress, so this is where an interrupt stops it.
+  check_cancel();
   if (!enabled_) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_ >= std::chrono::seconds(1)) {

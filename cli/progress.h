@@ -17,8 +17,9 @@ class Progress {
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  /// Records that `done` items are finished; redraws with the new figures when a second has
-  /// passed, and puts back at once a line that `clear` took away.
+  /// Records that `done` items are finished (and throws Cancelled once an interrupt arrived);
+  /// redraws with the new figures when a second has passed, and puts back at once a line that
+  /// `clear` took away.
   void update(uint64_t done);
   /// Makes room for a result line: erases the line when the results go to the same terminal
   /// (with them in a file or a pipe the line stays where it is).

@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <iomanip>
@@ -9,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <symdyn/atomicfile.h>
 #include <symdyn/diagnostics.h>
 #include <symdyn/ioatom.h>
 #include <symdyn/values.h>
@@ -16,54 +14,6 @@
 namespace symdyn {
 
 namespace {
-
-// An output buffer over a file descriptor. The standard file streams cannot choose the mode
-// of a file they create, and value files are created 0664. The stream is private to one
-// write_atom call, so the flush after every line only marks the text as complete: the data
-// goes out when the buffer fills and at `finish`, before the call returns, instead of one
-// system call per line.
-class FdOutBuf : public std::streambuf {
- public:
-  explicit FdOutBuf(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
-  FdOutBuf(const FdOutBuf&) = delete;
-  FdOutBuf& operator=(const FdOutBuf&) = delete;
-
-  /// Writes out what is buffered; false when some write failed.
-  bool finish() { return drain(); }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!drain()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
-    }
-    return traits_type::not_eof(c);
-  }
-  int sync() override { return failed_ ? -1 : 0; }
-
- private:
-  bool drain() {
-    const char* p = pbase();
-    size_t left = static_cast<size_t>(pptr() - pbase());
-    while (left > 0 && !failed_) {
-      const ssize_t written = ::write(fd_, p, left);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        failed_ = true;
-        break;
-      }
-      p += written;
-      left -= static_cast<size_t>(written);
-    }
-    setp(buffer_, buffer_ + sizeof buffer_);
-    return !failed_;
-  }
-
-  int fd_;
-  bool failed_ = false;
-  char buffer_[1 << 16];
-};
 
 // Header numbers need more room once a machine has 1000 states or more.
 int header_width(uint32_t n) {
@@ -172,6 +122,34 @@ std::ostream& write_atom_raw(std::ostream& os, const UList& value, bool nolabels
   }
 }
 
+WriteOutcome write_atom_file(const UList& value, const std::string& path, bool nolabels) {
+  WriteOutcome outcome;
+  AtomicFile file;
+  if (!file.open(path, 0664)) {
+    outcome.errnum = file.errnum();
+    outcome.opened = false;
+    outcome.message = "write_atom:  cannot open " + path;
+    return outcome;
+  }
+  std::ostream& out = file.stream();
+  switch (value.atom_type()) {
+    case SAA:
+    case FAA:
+    case DFAA:
+    case CAA:
+      write_atom_raw(out, value, nolabels);
+      break;
+    default:
+      out << value << std::endl;
+      break;
+  }
+  if (!file.commit()) {
+    outcome.errnum = file.errnum();
+    outcome.message = "write_atom: cannot write " + path + ": " + file.error();
+  }
+  return outcome;
+}
+
 UList write_atom(UList value, UList target) {
   std::string name;
   bool nolabels = true;
@@ -182,31 +160,12 @@ UList write_atom(UList value, UList target) {
     target.advance();
     nolabels = target.car().ivalue() != 0;
   }
-
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0664);
-  if (fd < 0) {
-    std::cerr << "write_atom:  cannot open " << name << std::endl;
-    return UList();
+  const WriteOutcome outcome = write_atom_file(value, name, nolabels);
+  if (!outcome.opened) {
+    std::cerr << outcome.message << std::endl;
+  } else if (outcome.errnum != 0) {
+    print_error(outcome.message);
   }
-  bool written = true;
-  {
-    FdOutBuf buffer(fd);
-    std::ostream out(&buffer);
-    switch (value.atom_type()) {
-      case SAA:
-      case FAA:
-      case DFAA:
-      case CAA:
-        write_atom_raw(out, value, nolabels);
-        break;
-      default:
-        out << value << std::endl;
-        break;
-    }
-    written = buffer.finish() && out.good();
-  }
-  if (::close(fd) != 0) written = false;
-  if (!written) print_error("write_atom: cannot write " + name);
   return UList();
 }
 

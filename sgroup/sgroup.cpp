@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <symdyn/budget.h>
 #include <symdyn/diagnostics.h>
 #include <symdyn/sgroup.h>
 
@@ -212,6 +213,7 @@ uint32_t generate(SGroupBuilder& b, SGroup& target, int detail) {
   // holds only elements found before it starts, so its products come in the same order as
   // one element at a time.
   for (int32_t start = 0; start < b.count();) {
+    check_cancel();
     const int32_t batch = std::min(kBatch, b.count() - start);
     read_elements(b, start, batch, rows.data());
     for (int32_t c = 0; c < batch; ++c) {

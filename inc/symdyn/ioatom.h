@@ -14,6 +14,7 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "atom.h"
 #include "ca.h"
@@ -28,37 +29,66 @@ namespace symdyn {
 /// other keyword (or an empty input) answers nil. The labels of a machine read are nil, its
 /// flags unknown except epsFree of an SA or FA, which follows from the transitions read.
 ///
-/// A transition symbol outside 0 .. k, or a state outside 1 .. n in a transition, a state
-/// list or a DFA matrix, stops the process with a failed check. Input that is malformed in
-/// any other way (it ends or holds a non-number inside the header, a count, a state list or
-/// the matrix; a negative count; more than 2^28 states or letters or n*k beyond 2^31; a DFA
-/// initial state that is no state; a CA rule that is no decimal number) answers nil after one
-/// "error: " line on stderr; nothing is half-built and nothing is allocated from a count that
-/// the input does not back with data.
+/// The transitions of an SA or FA run up to the end of the input or up to a word (the labels
+/// line that `write_atom` may append). A transition symbol outside 0 .. k, or a state outside
+/// 1 .. n in a transition, a state list or a DFA matrix, stops the process with a failed
+/// check. Input that is malformed in any other way answers nil after one line
+/// "error: SOURCE:LINE: ..." on stderr (SOURCE "input" when no name is given): a transition
+/// cut short; a control byte (a NUL, say) where the transitions go on; a number that does not
+/// fit in an int (in a header: in 64 bits) or runs straight into other bytes; the input ending
+/// or holding a non-number inside the header, a count, a state list or the matrix; a negative
+/// count; more than 2^28 states or letters or n*k beyond 2^31; a DFA initial state that is no
+/// state; a CA rule that is no decimal number; a token longer than its bound (a first word of
+/// 1 MiB, a number of 4096 characters, a rule of 2^26 digits) or 64 MiB of white space
+/// without a token. Nothing is half-built and nothing is allocated from a count that the
+/// input does not back with data; the buffers that grow with the input are charged to the
+/// memory budget (<symdyn/budget.h>), which may throw MemoryBudgetError.
 ///
 /// After an SA or FA the stream is left in the failed state that ended the transitions;
 /// after a DFA or CA it stands just after the last number read.
 UList read_atom_raw(std::istream& is);
+UList read_atom_raw(std::istream& is, const std::string& source);
 
 /// As `read_atom_raw`, but a state or symbol out of range is reported like any other
 /// malformed input (an "error: " line and nil) instead of stopping the process: for callers
 /// that must survive arbitrary input.
 UList read_atom_tolerant(std::istream& is);
+UList read_atom_tolerant(std::istream& is, const std::string& source);
 
-/// Opens the file named by the text value `name` and answers `read_atom_raw` of it. A file
-/// that cannot be opened (or is a directory) writes "read_atom:  cannot open " and the name
-/// on stderr and answers nil. A non-text name ends the program ("svalue: wrong atom").
+/// As `read_atom_tolerant`, but the message "SOURCE:LINE: ..." of malformed input goes to
+/// `error` (empty when the input was read) instead of stderr.
+UList read_atom_checked(std::istream& is, const std::string& source, std::string& error);
+
+/// Opens the file named by the text value `name` and answers `read_atom_raw` of it, the
+/// messages naming the file. A file that cannot be opened (or is a directory) writes
+/// "read_atom:  cannot open " and the name on stderr and answers nil. A non-text name ends
+/// the program ("svalue: wrong atom").
 UList read_atom(UList name);
 
 /// Writes `value` to a file and answers nil. `target` is the file name as a text value (labels
 /// are then left out) or the list (name flag): with a non-zero int flag the labels are left
 /// out, with 0 they are written. SA, FA, DFA and CA values are written in the file form,
-/// every other value as its printed form and an end of line. The file is truncated, or
-/// created with mode 0664 before the umask. A file that cannot be opened writes
-/// "write_atom:  cannot open " and the name on stderr and nothing else happens; a failed write
-/// is reported with an "error: " line. A bad `target` ends the program ("svalue: wrong atom" or
-/// "ivalue: wrong atom").
+/// every other value as its printed form and an end of line. The file is replaced whole
+/// (see `write_atom_file`), or created with mode 0664 before the umask. A file that cannot be
+/// opened writes "write_atom:  cannot open " and the name on stderr and nothing else happens;
+/// a failed write is reported with an "error: " line naming the cause, and the earlier file
+/// is left as it was. A bad `target` ends the program ("svalue: wrong atom" or "ivalue: wrong
+/// atom").
 UList write_atom(UList value, UList target);
+
+/// How `write_atom_file` ended: `errnum` 0 on success, else the system's error; `opened` false
+/// when the file could not be created at all; `message` the line `write_atom` reports.
+struct WriteOutcome {
+  int errnum = 0;
+  bool opened = true;
+  std::string message;
+};
+
+/// `write_atom` to the file `path`, reporting nothing. The text is written to a temporary file
+/// in the same directory, synced and renamed over `path` (a pipe or device is written in
+/// place), so a failure or an interruption leaves the earlier file intact. Throws Cancelled
+/// when cancellation is requested during the write (<symdyn/budget.h>).
+WriteOutcome write_atom_file(const UList& value, const std::string& path, bool nolabels);
 
 /// The file form of an SA, FA, DFA or CA value; nothing for other values.
 std::ostream& write_atom_raw(std::ostream& os, const UList& value, bool nolabels);

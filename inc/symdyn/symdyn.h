@@ -43,6 +43,7 @@
 #include "sgroup.h"
 
 // Library values, value files, printed forms and the operations on values.
+#include "atomicfile.h"
 #include "ioatom.h"
 #include "ops.h"
 #include "preconditions.h"

@@ -82,27 +82,6 @@ std::string file_name(py::handle h) {
            name);
 }
 
-// Runs `f` with std::cerr redirected; answers what the library wrote there.
-template <class F>
-std::string capture_stderr(F&& f) {
-  std::ostringstream captured;
-  struct Restore {
-    std::streambuf* saved;
-    ~Restore() { std::cerr.rdbuf(saved); }
-  } restore{std::cerr.rdbuf(captured.rdbuf())};
-  f();
-  return captured.str();
-}
-
-// The message of the first "error: " line of `text`, without the prefix; empty if none.
-std::string error_message(const std::string& text) {
-  const std::string prefix = "error: ";
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);)
-    if (line.compare(0, prefix.size(), prefix) == 0) return line.substr(prefix.size());
-  return text.empty() ? std::string() : text.substr(0, text.find('\n'));
-}
-
 // Closes a descriptor however the read ends.
 struct Descriptor {
   int fd;
@@ -154,15 +133,15 @@ void register_io(py::module_& m) {
         struct stat info {};
         if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
           cannot_open("read_atom", path, EISDIR);
-        int error = 0;
-        const std::string text = released([&] { return read_whole_file(path, error); });
-        if (error != 0) cannot_open("read_atom", path, error);
+        int open_error = 0;
+        const std::string text = released([&] { return read_whole_file(path, open_error); });
+        if (open_error != 0) cannot_open("read_atom", path, open_error);
         // The tolerant reader reports a number out of range like any other malformed input, so
         // a bad file becomes a ValueError with the reader's message instead of a stop.
         std::istringstream in(text);
-        UList value;
-        const std::string diagnostics = capture_stderr([&] { value = read_atom_tolerant(in); });
-        if (!diagnostics.empty()) value_error(error_message(diagnostics));
+        std::string error;
+        const UList value = read_atom_checked(in, path, error);
+        if (!error.empty()) value_error(error);
         return to_python(value);
       },
       py::arg("name"),
@@ -187,12 +166,12 @@ void register_io(py::module_& m) {
           path = file_name(file);
           s = UList(path);
         }
-        // The same creation mode as the writer's, so probing leaves nothing different behind.
-        const int probe = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0664);
-        if (probe < 0) cannot_open("write_atom", path, errno);
-        ::close(probe);
-        const std::string diagnostics = capture_stderr([&] { write_atom(v, s); });
-        if (!diagnostics.empty()) os_error(EIO, error_message(diagnostics), path);
+        // Through a temporary file: a failed write leaves an earlier file intact and reports
+        // the system's own reason (ENOSPC: "No space left on device").
+        const bool nolabels = s.atom_type() == STRING || s.cdr().car().ivalue() != 0;
+        const WriteOutcome outcome = write_atom_file(v, path, nolabels);
+        if (!outcome.opened) cannot_open("write_atom", path, outcome.errnum);
+        if (outcome.errnum != 0) os_error(outcome.errnum, outcome.message, path);
       },
       py::arg("value"), py::arg("file"),
       "Writes the file form of an SA, FA, DFA or CA (else the printed form); `file` is a "

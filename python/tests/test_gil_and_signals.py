@@ -46,7 +46,7 @@ def test_two_threads_compute_at_once_with_single_thread_results():
         spans[i] = (start, time.perf_counter())
 
     one = both = float("inf")
-    for _ in range(3):  # the machine is shared: the best of a few runs of each
+    for _ in range(2):  # the machine is shared: the better of two runs of each
         work(0)
         one = min(one, spans[0][1] - spans[0][0])
         alone = results[0]
@@ -95,6 +95,20 @@ except KeyboardInterrupt:
 print(s.classifyCA(s.CA(110)))   # the interpreter goes on
 """)
     assert (done.stdout, done.stderr) == ("interrupted after True\n0\n", "")
+
+
+def test_ctrl_c_ends_a_long_computation():
+    done = run_child(INTERRUPT_SOON + f"""
+s.set_memory_limit(2 << 30)
+sent = interrupt_main(0.3)
+try:
+    s.makeSG({full_transformations(8)!r}, 0)   # the 8^8 maps of 8 points: many seconds
+except KeyboardInterrupt:
+    print("interrupted after", round(time.perf_counter() - sent, 1) < 1.0)
+s.set_memory_limit(0)
+print(s.makeSG([2, 1, 1, 0]).size)   # the interpreter goes on
+""")
+    assert (done.stdout, done.stderr) == ("interrupted after True\n2\n", "")
 
 
 def test_an_endless_file_is_a_memory_error():

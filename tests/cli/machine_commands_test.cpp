@@ -163,13 +163,13 @@ TEST(ValueFiles, AMalformedFileIsOneErrorLineThatNamesIt) {
   const std::vector<Case> cases = {
       {{"minimize", truncated},
        "",
-       "error: " + truncated + ": DFA: the final states stop after 0 of 1 numbers\n"},
+       "error: " + truncated + ":3: DFA: the final states stop after 0 of 1 numbers\n"},
       {{"dot", "-"},
        "SA\n2 1\n1 1 3\n",
-       "error: standard input: SA: a state or symbol is out of range (0 < q && q <= n)\n"},
+       "error: standard input:3: SA: a state or symbol is out of range (0 < q && q <= n)\n"},
       {{"sync", "-"},
        "CA\n3 2\n1x\n",
-       "error: standard input: CA: the rule 1x is not a decimal number\n"},
+       "error: standard input:3: CA: the rule 1x is not a decimal number\n"},
   };
   for (const Case& c : cases) {
     const Result r = symdyn(c.args, c.input);

@@ -1,7 +1,7 @@
 // Fuzz target for the value-file reader. Every input must be read without a crash, a leak or
 // undefined behaviour, and:
 //   - a value read comes with no diagnostic, and its file form reads back to the same value;
-//   - an input that gives no value writes at most one "error: read_atom_raw: " line.
+//   - an input that gives no value writes at most one "error: input:LINE: " line.
 // The tolerant reader is used, since the strict one stops the process on a state or symbol
 // out of range by design; both share every other step.
 #include <algorithm>
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t lines =
         static_cast<size_t>(std::count(diagnostics.begin(), diagnostics.end(), '\n'));
     require(lines <= 1, "more than one diagnostic line");
-    require(lines == 0 || diagnostics.rfind("error: read_atom_raw: ", 0) == 0,
+    require(lines == 0 || diagnostics.rfind("error: input:", 0) == 0,
             "a diagnostic that is no error line");
     return 0;
   }

@@ -14,6 +14,7 @@ namespace {
 
 using io_test::read_text;
 using io_test::show;
+using namespace std::string_literals;
 
 TEST(ReadAtom, SemiautomatonTransitionsAndEpsFree) {
   const UList plain = read_text("SA\n   2   1\n");
@@ -34,10 +35,11 @@ TEST(ReadAtom, SemiautomatonTransitionsAndEpsFree) {
   EXPECT_TRUE(m.labels.is_nil());
 }
 
-TEST(ReadAtom, TransitionsEndAtTheFirstNonNumber) {
-  // A labels line, a stray word, or a last incomplete triple ends the list silently.
+TEST(ReadAtom, TransitionsEndAtTheFirstWord) {
+  // A labels line (of any printed form) or a stray word ends the list silently.
   const std::vector<std::string> texts = {"SA 2 1 1 1 2 (1, 2)\n", "SA 2 1 1 1 2 x 2 1 1",
-                                          "SA 2 1 1 1 2 2 1"};
+                                          "SA 2 1\n1 1 2\nnil", "SA 2 1 1 1 2 -x 1 1 1",
+                                          "SA 2 1 1 1 2\n\xc3\xa9t\xc3\xa9\n"};
   for (const std::string& text : texts) {
     ::testing::internal::CaptureStderr();
     const UList x = read_text(text);
@@ -126,8 +128,64 @@ TEST(ReadAtom, MalformedInputAnswersNilWithOneErrorLine) {
   for (const auto& [text, message] : cases) {
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(read_text(text).is_nil()) << text;
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error: read_atom_raw: " + message + "\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error: input:1: " + message + "\n");
   }
+}
+
+// Data cut off or corrupted inside the body: nil and one error line naming the line where the
+// fault is, instead of a machine that silently lacks the rest.
+TEST(ReadAtom, CutOffOrCorruptBodiesNameTheirLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // A transition cut short: by the end of the input, by a word, by a NUL.
+      {"SA\n 3 2\n 1 1 2\n 2 2",
+       "4: SA: the transition starting with 2 is cut short (the input ends)"},
+      {"SA\n 2 1\n 1 1 2\n 2 1\n(labels)\n",
+       "4: SA: the transition starting with 2 is cut short (a word follows)"},
+      {"FA\n 2 1\n 1 1\n 1\n 2\n 1 1\0 2\n"s,
+       "6: a malformed number (1 and then a byte 0) where a transition goes"},
+      {std::string("SA\n 2 1\n 1 1 2\n", 16) + std::string("\0 1 1 1\n", 9),
+       "4: SA: a control byte in the transitions"},
+      {"SA 2 1\n1 1\n\x01",
+       "2: SA: the transition starting with 1 is cut short (a control byte follows)"},
+      // Numbers that overflow an int, or do not end where a number ends.
+      {"SA\n 3 2\n 1 1 2\n 12345678901 1 1\n",
+       "4: the number 12345678901 where a transition goes is out of range"},
+      {"SA 3 2\n1 1 99999999999999999999999\n",
+       "2: the number 99999999999999999999999 where a transition goes is out of range"},
+      {"DFA 2 1\n1 1\n2\n1 2x\n",
+       "4: a malformed number (2 and then a byte 120) where a target goes"},
+      {"FA 2 1\n1 0\n+\n", "3: FA: the initial states stop after 0 of 1 numbers"},
+      {"SA 99999999999999999999 1",
+       "1: the number 99999999999999999999 where a header size goes is out of range"},
+      // Counts and lists that end early keep their messages, now with the line.
+      {"DFA\n 2 2\n 1 1\n 2\n 1 2\n", "5: DFA: the matrix stops after 2 of 4 targets"},
+      {"FA\n 3 1\n 2 0\n 1\n", "4: FA: the initial states stop after 1 of 2 numbers"},
+      // Tokens past their bounds.
+      {"SA 2 1 1 1 " + std::string(5000, '1'), "1: a number of more than 4096 characters"},
+  };
+  for (const auto& [text, message] : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(read_text(text).is_nil()) << text;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error: input:" + message + "\n") << text;
+  }
+  // A stream whose data never separates into tokens ends with an error, not a hang.
+  std::istringstream zeros(std::string((1 << 20) + 1, '\0'));
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(read_atom_raw(zeros).is_nil());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "error: input:1: a first word of more than 1048576 bytes is no keyword\n");
+}
+
+TEST(ReadAtom, CheckedReadingNamesTheSourceAndPrintsNothing) {
+  std::istringstream is("SA\n 3 2\n 1 1 2\n 2 2");
+  std::string error;
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(read_atom_checked(is, "nfa.txt", error).is_nil());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(error, "nfa.txt:4: SA: the transition starting with 2 is cut short (the input ends)");
+  std::istringstream good("SA 2 1 1 1 2");
+  EXPECT_EQ(read_atom_checked(good, "nfa.txt", error).atom_type(), SAA);
+  EXPECT_EQ(error, "");
 }
 
 TEST(ReadAtom, EmptyMachinesAreValid) {
@@ -154,7 +212,7 @@ TEST(ReadAtom, TolerantReaderReportsRangeFaults) {
     std::istringstream is(text);
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(read_atom_tolerant(is).is_nil()) << text;
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error: read_atom_raw: " + message + "\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error: input:1: " + message + "\n");
   }
   std::istringstream good("SA 2 1 1 1 2");
   EXPECT_EQ(read_atom_tolerant(good).atom_type(), SAA);

@@ -183,7 +183,7 @@ TEST(WriteAtom, AFullDeviceIsReported) {
   ::testing::internal::CaptureStderr();
   write_atom(UList(new SAAtom(SA(2, 1, kLoopAndEps))), UList("/dev/full"));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "error: write_atom: cannot write /dev/full\n");
+            "error: write_atom: cannot write /dev/full: No space left on device\n");
 }
 
 }  // namespace

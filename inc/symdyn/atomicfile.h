@@ -1,0 +1,67 @@
+// Files written in full or not at all: the text goes to a temporary file beside the target,
+// which replaces the target only once everything is written and synced. A failed or
+// interrupted write leaves the earlier file as it was.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace symdyn {
+
+/// One output file. A regular file, or a name that does not exist yet, is written through a
+/// temporary file ".NAME.XXXXXX.tmp" in the same directory and renamed over the target by
+/// `commit`; anything else (a pipe, a device such as /dev/null) is written in place, as is a
+/// file in a directory where no temporary file may be created. An existing file keeps its
+/// permission bits; a new one gets `mode` less the umask. Until `commit` the temporary file
+/// is removed by the destructor, by `abandon`, by the process's normal exit and by
+/// `remove_temporary_files` (which a signal handler may call).
+class AtomicFile {
+ public:
+  AtomicFile();
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  /// Starts writing `path`; false when it cannot be (then `error()` and `errnum()` say why).
+  bool open(const std::string& path, mode_t mode = 0666);
+  /// The stream to write the contents to. Once a write fails, or cancellation is requested
+  /// (<symdyn/budget.h>), the stream stops writing and `commit` fails.
+  std::ostream& stream();
+  /// Writes out the buffered text, syncs the file and renames it over the target. False on
+  /// failure, with the temporary file removed and the target untouched. Throws Cancelled
+  /// when cancellation was requested meanwhile.
+  bool commit();
+  /// Drops what was written; the target stays as it was.
+  void abandon() noexcept;
+
+  /// The system's reason for the last failure ("No space left on device"), or "".
+  const std::string& error() const { return error_; }
+  /// The errno of the last failure, or 0.
+  int errnum() const { return errnum_; }
+  /// True when the target is written in place (not a regular file).
+  bool in_place() const { return in_place_; }
+
+ private:
+  class Buffer;
+  bool fail(int errnum);
+  void close_fd() noexcept;
+
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+  bool in_place_ = false;
+  int slot_ = -1;
+  int errnum_ = 0;
+  std::string error_;
+  std::unique_ptr<Buffer> buffer_;
+  std::unique_ptr<std::ostream> stream_;
+};
+
+/// Removes every temporary file of an AtomicFile not yet committed or abandoned.
+/// Async-signal-safe: for a handler that ends the process at once.
+void remove_temporary_files() noexcept;
+
+}  // namespace symdyn

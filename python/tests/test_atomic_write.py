@@ -1,0 +1,41 @@
+"""Value files are replaced whole: a failed write leaves the earlier file and says why."""
+
+import errno
+import resource
+import signal
+
+import pytest
+
+import symdyn as s
+from symdyn import SA
+
+
+@pytest.fixture
+def file_size_limit():
+    """Writes past 4 KiB fail (EFBIG) as on a full disk; the limit is lifted afterwards."""
+    saved = resource.getrlimit(resource.RLIMIT_FSIZE)
+    handler = signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (4096, saved[1]))
+    yield
+    resource.setrlimit(resource.RLIMIT_FSIZE, saved)
+    signal.signal(signal.SIGXFSZ, handler)
+
+
+def test_a_failed_write_keeps_the_earlier_file(tmp_path, file_size_limit):
+    path = tmp_path / "machine.txt"
+    path.write_text("the earlier machine\n")
+    big = SA(3, 1, [(1, 1, 2)] * 20000)
+    with pytest.raises(OSError) as failed:
+        s.write_atom(big, str(path))
+    assert failed.value.errno == errno.EFBIG
+    assert "File too large" in str(failed.value)
+    assert path.read_text() == "the earlier machine\n"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["machine.txt"]
+
+
+def test_reading_a_cut_off_file_names_its_line(tmp_path):
+    path = tmp_path / "cut.txt"
+    path.write_text("SA\n3 2\n1 1 2\n2 2\n")
+    with pytest.raises(ValueError) as bad:
+        s.read_atom(path)
+    assert str(bad.value) == f"{path}:4: SA: the transition starting with 2 is cut short (the input ends)"
