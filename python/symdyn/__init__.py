@@ -2,10 +2,13 @@
 
 The library's values appear as Python objects: None is nil, ints are ints (big integers
 included), str is text, lists are lists, and every library value has its class (CA, SA, FA,
-DFA, SGroup, Graph, IntArr, Function) whose str() is the printed form. The operations keep
-the library's names (classifyCA, minimizeFSM, makeSG, ...). States, symbols and points count
-from 1 in everything Python gives and gets, as in the file form. A bad argument raises
-TypeError or ValueError; no call ends the interpreter.
+DFA, SGroup, Graph, IntArr, Function) whose str() is the printed form; values compare and
+hash by content and pickle exactly. The operations keep the library's names (classifyCA,
+minimizeFSM, makeSG, ...). States, symbols and points count from 1 in everything Python gives
+and gets, as in the file form, except the numpy arrays of the layer beside them (orbit,
+transition_table, element_array, dclass_arrays), which count from 0. A bad argument raises
+TypeError or ValueError; no call ends the interpreter. Long calls release the GIL and stop
+with KeyboardInterrupt on Ctrl-C; past the memory budget they raise MemoryError.
 
 The switch `symdyn.report_time` (off by default) makes the process write "*** time: " and
 the processor seconds on standard error when it exits.

@@ -59,6 +59,10 @@ _CHAR = 7.5  # pixels per character of the monospace font
 _MAX_LINES = 6  # element names shown per H-class before "+N more"
 
 
+def _count(n, what):
+    return f"{n} {what}" + ("" if n == 1 else "es")
+
+
 def eggbox_svg(sg):
     """SVG of the egg-box diagrams of the regular D-classes of a semigroup computed at level 2:
     one grid per D-class, rows its R-classes, columns its L-classes, each cell an H-class
@@ -97,7 +101,8 @@ def eggbox_svg(sg):
         longest = max((len(line) for row in cells for lines, _ in row for line in lines), default=1)
         cell_w = max(40, int(longest * _CHAR) + 12)
         cell_h = max(len(lines) for row in cells for lines, _ in row) * _LINE + 8
-        title = f"D-class {number}: {kdim} R-classes, {idim} L-classes, H-classes of {hdim}"
+        title = (f"D-class {number}: {_count(kdim, 'R-class')}, {_count(idim, 'L-class')}, "
+                 f"H-classes of {hdim}")
         parts.append(f'<text x="10" y="{y + 12}" class="title">{title}</text>')
         y += 20
         for r, row in enumerate(cells):
