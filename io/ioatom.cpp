@@ -235,6 +235,7 @@ void read_transitions(Lexer& in, SA& m, int n, int k, OnRange mode, const char* 
     // clang-format on
     if (s == 0) epsilon = true;
     if (m.transitions.size() == m.transitions.capacity()) {
+      check_cancel();
       charge.set((m.transitions.size() * 2 + 1) * sizeof(Transition));
     }
     m.transitions.push_back({p - 1, s - 1, q - 1});

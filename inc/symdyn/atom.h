@@ -326,7 +326,7 @@ class ValuePool {
 };
 
 /// The calling thread's pool.
-extern thread_local ValuePool value_pool;
+extern constinit thread_local ValuePool value_pool;
 
 inline void* IntAtom::operator new(std::size_t) {
   return value_pool.get();

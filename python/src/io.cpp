@@ -8,8 +8,9 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <istream>
 #include <limits>
-#include <sstream>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,38 +91,53 @@ struct Descriptor {
   }
 };
 
-// The whole contents of a file, read without the GIL in chunks so that an endless or stalled
-// source (a device, a pipe) can be interrupted: each chunk is charged to the memory budget and
-// followed by a cancellation check, and a read that a signal breaks asks Python at once.
-// `error` gets the errno of a failed open or read.
-std::string read_whole_file(const std::string& path, int& error) {
-  Descriptor file{-1};
-  while ((file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
-    if (errno != EINTR) {
-      error = errno;
-      return {};
-    }
+// Opens a file for reading, in a call without the GIL: opening a pipe waits for a writer. An
+// open that a signal breaks off asks Python at once and is retried unless a handler raised.
+// -1 and the errno in `error` when it fails.
+int open_for_reading(const std::string& path, int& error) {
+  while (true) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    error = errno;
+    if (error != EINTR) return -1;
     if (signal_arrived()) throw Cancelled();
   }
-  std::string text;
-  MemoryCharge charge;
-  std::vector<char> chunk(1 << 16);
-  while (true) {
-    const ssize_t got = ::read(file.fd, chunk.data(), chunk.size());
-    if (got > 0) {
-      charge.set(text.size() + static_cast<size_t>(got));
-      text.append(chunk.data(), static_cast<size_t>(got));
-      check_cancel();
-    } else if (got == 0) {
-      return text;
-    } else if (errno == EINTR) {
-      if (signal_arrived()) throw Cancelled();
-    } else {
-      error = errno;
-      return {};
-    }
-  }
 }
+
+// A read-only stream buffer on a descriptor. A read that a signal breaks off asks Python at
+// once: when a handler raised, the stream ends there and `interrupted()` tells the caller.
+// Any other failed read ends the stream with its errno in `error()`.
+class SignalAwareFileBuf : public std::streambuf {
+ public:
+  explicit SignalAwareFileBuf(int fd) : fd_(fd), chunk_(1 << 16) {}
+  bool interrupted() const { return interrupted_; }
+  int error() const { return error_; }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    while (!interrupted_ && error_ == 0) {
+      const ssize_t got = ::read(fd_, chunk_.data(), chunk_.size());
+      if (got > 0) {
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + got);
+        return traits_type::to_int_type(*gptr());
+      }
+      if (got == 0) break;
+      if (errno != EINTR) {
+        error_ = errno;
+      } else if (signal_arrived()) {
+        interrupted_ = true;
+      }
+    }
+    return traits_type::eof();
+  }
+
+ private:
+  int fd_;
+  std::vector<char> chunk_;
+  bool interrupted_ = false;
+  int error_ = 0;
+};
 
 }  // namespace
 
@@ -133,14 +149,22 @@ void register_io(py::module_& m) {
         struct stat info {};
         if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
           cannot_open("read_atom", path, EISDIR);
+        // The reader reads the file itself, without the GIL: a file without end (/dev/zero)
+        // ends at the reader's bounds, and Ctrl-C breaks off a read that waits (a pipe).
         int open_error = 0;
-        const std::string text = released([&] { return read_whole_file(path, open_error); });
-        if (open_error != 0) cannot_open("read_atom", path, open_error);
-        // The tolerant reader reports a number out of range like any other malformed input, so
+        Descriptor file{released([&] { return open_for_reading(path, open_error); })};
+        if (file.fd < 0) cannot_open("read_atom", path, open_error);
+        SignalAwareFileBuf buffer(file.fd);
+        std::istream in(&buffer);
+        // The checked reader reports a number out of range like any other malformed input, so
         // a bad file becomes a ValueError with the reader's message instead of a stop.
-        std::istringstream in(text);
         std::string error;
-        const UList value = read_atom_checked(in, path, error);
+        const UList value = released([&] { return read_atom_checked(in, path, error); });
+        if (buffer.interrupted()) raise_interrupt();
+        if (buffer.error() != 0)
+          os_error(buffer.error(),
+                   "read_atom: cannot read " + path + " (" + std::strerror(buffer.error()) + ")",
+                   path);
         if (!error.empty()) value_error(error);
         return to_python(value);
       },

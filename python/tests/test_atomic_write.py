@@ -39,3 +39,12 @@ def test_reading_a_cut_off_file_names_its_line(tmp_path):
     with pytest.raises(ValueError) as bad:
         s.read_atom(path)
     assert str(bad.value) == f"{path}:4: SA: the transition starting with 2 is cut short (the input ends)"
+
+
+def test_a_file_without_end_is_an_error():
+    try:
+        s.read_atom("/dev/zero")
+    except ValueError as bad:
+        assert str(bad) == "/dev/zero:1: a first word of more than 1048576 bytes is no keyword"
+    else:
+        raise AssertionError("read_atom of /dev/zero answered")

@@ -1,5 +1,5 @@
-"""Long calls release the GIL and heed Ctrl-C; running out of the memory budget is a
-MemoryError. The signal tests run in a child interpreter, whose main thread gets the signal."""
+"""Long calls release the GIL and heed Ctrl-C. The signal tests run in a child interpreter,
+whose main thread gets the signal."""
 
 import os
 import subprocess
@@ -7,6 +7,8 @@ import sys
 import textwrap
 import threading
 import time
+
+import pytest
 
 import symdyn as s
 
@@ -83,13 +85,25 @@ def interrupt_main(after):
 """
 
 
-def test_ctrl_c_ends_a_read_that_waits(tmp_path):
+@pytest.mark.parametrize("writer", [
+    "",  # nobody opens the other end: the open waits
+    # Half a file, then nothing: a read waits.
+    "def half_a_file():\n"
+    "    with open(FIFO, 'w') as out:\n"
+    "        out.write('SA\\n2 1\\n1 1')\n"
+    "        out.flush()\n"
+    "        time.sleep(9)\n"
+    "threading.Thread(target=half_a_file, daemon=True).start()",
+])
+def test_ctrl_c_ends_a_read_that_waits(tmp_path, writer):
     fifo = tmp_path / "fifo"
     os.mkfifo(fifo)
     done = run_child(INTERRUPT_SOON + f"""
+FIFO = {str(fifo)!r}
+{writer}
 sent = interrupt_main(0.3)
 try:
-    s.read_atom({str(fifo)!r})   # no writer ever comes
+    s.read_atom(FIFO)
 except KeyboardInterrupt:
     print("interrupted after", round(time.perf_counter() - sent, 1) < 1.0)
 print(s.classifyCA(s.CA(110)))   # the interpreter goes on
@@ -109,17 +123,3 @@ s.set_memory_limit(0)
 print(s.makeSG([2, 1, 1, 0]).size)   # the interpreter goes on
 """)
     assert (done.stdout, done.stderr) == ("interrupted after True\n2\n", "")
-
-
-def test_an_endless_file_is_a_memory_error():
-    done = run_child("""
-import symdyn as s
-s.set_memory_limit(64 << 20)
-try:
-    s.read_atom("/dev/zero")
-except MemoryError as error:
-    print(error)
-s.set_memory_limit(0)
-print(s.classifyCA(s.CA(110)))
-""")
-    assert done.stdout.endswith("(limit 64 MiB; set --max-memory)\n0\n"), done.stdout + done.stderr

@@ -127,6 +127,29 @@ TEST_F(Robustness, AFailedWriteLeavesThePreviousOutput) {
   EXPECT_EQ(names(), (std::vector<std::string>{"m.sa", "old.png", "out.dfa"}));
 }
 
+TEST_F(Robustness, AFullFileSystemLeavesThePreviousOutput) {
+  // A small file system of its own, mounted in a private mount namespace (needs the right to
+  // make one: root in a container allows it, elsewhere the test is skipped).
+  const std::string small = write("small.sa", nth_from_end(1));
+  const std::string big = write("big.sa", nth_from_end(12));
+  fs::create_directory(path("fs"));
+  const std::string fsdir = path("fs");
+  const std::string bin = sh_quote(symdyn::testing_cli::kSymdyn);
+  const std::string out = fsdir + "/out.dfa";
+  const Result r = run_scripts({
+      "unshare -m sh -c \"mount -t tmpfs -o size=128k tmpfs " + sh_quote(fsdir) +
+          " 2>/dev/null || exit 77; " + bin + " determinize " + sh_quote(small) + " " +
+          sh_quote(out) + " && cp " + sh_quote(out) + " " + sh_quote(path("expected")) +
+          " && dd if=/dev/zero of=" + sh_quote(fsdir + "/filler") +
+          " bs=4k count=24 2>/dev/null && " + bin + " determinize " + sh_quote(big) + " " +
+          sh_quote(out) + "; echo status \\$?; cmp " + sh_quote(out) + " " +
+          sh_quote(path("expected")) + " && ls -a " + sh_quote(fsdir) + "\"",
+  })[0];
+  if (r.status == 77 || r.status == 127) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(r.err, "error: cannot write " + out + ": No space left on device\n");
+  EXPECT_EQ(r.out, "status 1\n.\n..\nfiller\nout.dfa\n");
+}
+
 TEST_F(Robustness, SigtermDuringAWriteLeavesThePreviousOutput) {
   const std::string image = write("diagram.pbm", "an earlier image");
   const pid_t pid = start_symdyn({"draw", "30", "--len", "20000", "--steps", "20000", "-o", image});

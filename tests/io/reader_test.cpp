@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -168,7 +169,21 @@ TEST(ReadAtom, CutOffOrCorruptBodiesNameTheirLine) {
     EXPECT_TRUE(read_text(text).is_nil()) << text;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error: input:" + message + "\n") << text;
   }
-  // A stream whose data never separates into tokens ends with an error, not a hang.
+  // Streams that never yield a token end with an error, not a hang: a word without end, and
+  // white space without end.
+  struct EndlessBlanks : std::streambuf {
+    char blanks[4096];
+    EndlessBlanks() { std::fill(blanks, blanks + sizeof blanks, ' '); }
+    int_type underflow() override {
+      setg(blanks, blanks, blanks + sizeof blanks);
+      return ' ';
+    }
+  } endless;
+  std::istream blank_stream(&endless);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(read_atom_raw(blank_stream).is_nil());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "error: input:1: no data in 64 MiB of white space\n");
   std::istringstream zeros(std::string((1 << 20) + 1, '\0'));
   ::testing::internal::CaptureStderr();
   EXPECT_TRUE(read_atom_raw(zeros).is_nil());
@@ -254,6 +269,60 @@ TEST_F(ReadAtomFile, MissingFilesAndDirectoriesCannotBeOpened) {
 
 TEST(ReadAtomDeathTest, ANameThatIsNoTextExits) {
   EXPECT_EXIT(read_atom(UList(3)), ::testing::ExitedWithCode(1), "^error: svalue: wrong atom\n$");
+}
+
+}  // namespace
+}  // namespace symdyn
+
+namespace symdyn {
+namespace {
+
+// The reader against plain formatted extraction on well-formed files with every kind of
+// separator, signs and leading zeros: the same transitions, in the same order.
+TEST(ReadAtom, AgreesWithFormattedExtractionOnRandomFiles) {
+  std::mt19937 rng(20);
+  const std::vector<std::string> blanks = {" ", "\t", "\n", "\r\n", "\v", "\f", "  \n\n "};
+  auto blank = [&] { return blanks[rng() % blanks.size()]; };
+  auto written = [&](int x) {
+    std::string digits = std::to_string(x);
+    switch (rng() % 4) {
+      case 0:
+        return "+" + digits;
+      case 1:
+        return std::string(rng() % 5, '0') + digits;
+      default:
+        return digits;
+    }
+  };
+  for (int round = 0; round < 200; ++round) {
+    const int n = 1 + static_cast<int>(rng() % 9);
+    const int k = static_cast<int>(rng() % 4);
+    std::string text = "SA" + blank() + written(n) + blank() + written(k);
+    const int count = static_cast<int>(rng() % 30);
+    for (int i = 0; i < count; ++i) {
+      for (int x : {1 + static_cast<int>(rng() % n), static_cast<int>(rng() % (k + 1)),
+                    1 + static_cast<int>(rng() % n)})
+        text += blank() + written(x);
+    }
+    if (rng() % 2 == 0) text += blank() + "((1, 2), (3))" + blank();
+
+    std::istringstream reference(text);
+    std::string keyword;
+    int rn = 0;
+    int rk = 0;
+    reference >> keyword >> rn >> rk;
+    std::vector<Transition> expected;
+    for (int p = 0, s = 0, q = 0; reference >> p >> s >> q;)
+      expected.push_back({p - 1, s - 1, q - 1});
+
+    ::testing::internal::CaptureStderr();
+    const UList x = read_text(text);
+    ASSERT_EQ(::testing::internal::GetCapturedStderr(), "") << text;
+    ASSERT_EQ(x.atom_type(), SAA) << text;
+    EXPECT_EQ(sa_value(x).numStates(), static_cast<uint32_t>(rn));
+    EXPECT_EQ(sa_value(x).numSymbols(), static_cast<uint32_t>(rk));
+    EXPECT_EQ(sa_value(x).transitions, expected) << text;
+  }
 }
 
 }  // namespace
