@@ -46,6 +46,11 @@ def test_orbit_is_orbit_ca_as_an_array(ca, cells, steps, cyclic):
     assert orbit.shape == (steps + 1, len(cells)) and orbit.tolist() == (expected or [[]] * (steps + 1))
 
 
+def test_orbit_cells_past_256_states_are_wider():
+    orbit = s.orbit(CA(12345, 1, 300), [299, 5, 0], 2)
+    assert orbit.dtype == np.uint32 and orbit.tolist() == s.orbit_ca(CA(12345, 1, 300), [299, 5, 0], 2)
+
+
 def test_orbit_arguments_are_checked():
     with pytest.raises(ValueError, match="step_ca: cell value 2"):
         s.orbit(CA(30), [0, 2, 0], 3)
