@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <symdyn/atomicfile.h>
+#include <symdyn/budget.h>
 #include <symdyn/ca.h>
 #include <symdyn/dfa.h>
 #include <symdyn/dot.h>
@@ -23,6 +24,7 @@
 
 #include "args.h"
 #include "commands.h"
+#include "stdin_buffer.h"
 
 // The paragraph on value files that every help text here ends with.
 #define VALUE_FILES_HELP                                                                    \
@@ -55,9 +57,12 @@ UList read_value(const std::string& path) {
     file.open(path);
     if (!file) input_error("cannot open " + path + ": " + std::strerror(errno));
   }
-  std::istream& in = path == "-" ? std::cin : file;
+  StdinBuffer stdin_buffer;
+  std::istream standard_input(&stdin_buffer);
+  std::istream& in = path == "-" ? standard_input : file;
   std::string error;
   const UList value = read_atom_checked(in, display_name(path), error);
+  check_cancel();  // an interrupted read is no end of the input
   if (in.bad()) input_error("cannot read " + display_name(path) + ": " + std::strerror(errno));
   if (!error.empty()) input_error(error);
   const int tag = value.atom_type();

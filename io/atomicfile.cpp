@@ -146,6 +146,8 @@ bool AtomicFile::open(const std::string& path, mode_t mode) {
     }
   }
   const bool exists = ::stat(target_.c_str(), &info) == 0;
+  // A file its owner made read-only is not replaced behind its back.
+  if (exists && ::access(target_.c_str(), W_OK) != 0) return fail(errno);
   in_place_ = exists && !S_ISREG(info.st_mode);
   if (!in_place_) {
     fd_ = create_temporary(target_, exists ? (info.st_mode & 07777) : mode, temp_);
@@ -171,7 +173,7 @@ bool AtomicFile::open(const std::string& path, mode_t mode) {
 }
 
 std::ostream& AtomicFile::stream() {
-  return *stream_;
+  return stream_ ? *stream_ : nowhere_;
 }
 
 bool AtomicFile::commit() {

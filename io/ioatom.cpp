@@ -120,7 +120,6 @@ class Lexer {
   // error. `what` names the item in the messages.
   bool number(int64_t& value, const char* what) {
     if (peek() != Next::number) return false;
-    const int64_t at = line_;
     std::string text;
     int c = get_c();
     const bool negative = c == '-';
@@ -151,7 +150,6 @@ class Lexer {
            ") where " + what + " goes");
     }
     if (overflow) {
-      line_ = at;
       fail(std::string("the number ") + excerpt(text) + " where " + what + " goes is out of range");
     }
     value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);

@@ -20,12 +20,15 @@ namespace symdyn {
 /// `remove_temporary_files` (which a signal handler may call).
 class AtomicFile {
  public:
+  /// Not yet open: `stream()` writes nowhere.
   AtomicFile();
+  /// Drops an uncommitted file (as `abandon`).
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  /// Starts writing `path`; false when it cannot be (then `error()` and `errnum()` say why).
+  /// Starts writing `path`; false when it cannot be (then `error()` and `errnum()` say why),
+  /// as for a file that exists but may not be written.
   bool open(const std::string& path, mode_t mode = 0666);
   /// The stream to write the contents to. Once a write fails, or cancellation is requested
   /// (<symdyn/budget.h>), the stream stops writing and `commit` fails.
@@ -58,6 +61,7 @@ class AtomicFile {
   std::string error_;
   std::unique_ptr<Buffer> buffer_;
   std::unique_ptr<std::ostream> stream_;
+  std::ostream nowhere_{nullptr};
 };
 
 /// Removes every temporary file of an AtomicFile not yet committed or abandoned.

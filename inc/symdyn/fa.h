@@ -76,7 +76,7 @@ uint32_t fa_to_dfa(const FA& M, DFA& D, bool nolabels = false);
 
 /// Number of subsets reachable from the initial states (the empty set included when it is
 /// reached): the number of states `fa_to_dfa` builds. Uses bit masks up to 16 states and the
-/// subset table above. Not re-entrant (the bit-mask path keeps static working arrays).
+/// subset table above; calls in several threads are independent.
 uint32_t subset_count(const FA& M);
 /// The subset-table method of `subset_count`, for any number of states.
 uint32_t subset_count_trie(const FA& M);

@@ -75,10 +75,12 @@ std::string sh_quote(const std::string& s) {
   return "'" + s + "'";
 }
 
-// A running symdyn command with its output thrown away.
-pid_t start_symdyn(const std::vector<std::string>& args) {
+// A running symdyn command with its output thrown away; its standard input is `input` when
+// given.
+pid_t start_symdyn(const std::vector<std::string>& args, int input = -1) {
   const pid_t pid = fork();
   if (pid == 0) {
+    if (input >= 0) dup2(input, 0);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
@@ -137,9 +139,10 @@ TEST_F(Robustness, AFullFileSystemLeavesThePreviousOutput) {
   const std::string bin = sh_quote(symdyn::testing_cli::kSymdyn);
   const std::string out = fsdir + "/out.dfa";
   const Result r = run_scripts({
-      "unshare -m sh -c \"mount -t tmpfs -o size=128k tmpfs " + sh_quote(fsdir) +
-          " 2>/dev/null || exit 77; " + bin + " determinize " + sh_quote(small) + " " +
-          sh_quote(out) + " && cp " + sh_quote(out) + " " + sh_quote(path("expected")) +
+      "unshare -m true 2>/dev/null || exit 77; unshare -m sh -c \"mount -t tmpfs -o size=128k "
+      "tmpfs " +
+          sh_quote(fsdir) + " 2>/dev/null || exit 77; " + bin + " determinize " + sh_quote(small) +
+          " " + sh_quote(out) + " && cp " + sh_quote(out) + " " + sh_quote(path("expected")) +
           " && dd if=/dev/zero of=" + sh_quote(fsdir + "/filler") +
           " bs=4k count=24 2>/dev/null && " + bin + " determinize " + sh_quote(big) + " " +
           sh_quote(out) + "; echo status \\$?; cmp " + sh_quote(out) + " " +
@@ -178,6 +181,19 @@ TEST_F(Robustness, SigintStopsALongSemigroupRun) {
   RecordProperty("stop_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                  std::chrono::steady_clock::now() - sent)
                                                  .count()));
+}
+
+TEST_F(Robustness, SigintStopsAReadThatWaitsForInput) {
+  int feed[2];
+  ASSERT_EQ(pipe(feed), 0);
+  const pid_t pid = start_symdyn({"dot", "-"}, feed[0]);
+  close(feed[0]);
+  // A header and then nothing: the reader waits for the rest.
+  ASSERT_EQ(::write(feed[1], "SA 2 1\n", 7), 7);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(pid, SIGINT);
+  EXPECT_EQ(wait_for(pid, std::chrono::seconds(3)), 130);
+  close(feed[1]);
 }
 
 TEST_F(Robustness, TheMemoryBudgetEndsARunWithOneErrorLine) {
