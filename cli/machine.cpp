@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -15,8 +14,8 @@
 #include <symdyn/atomicfile.h>
 #include <symdyn/budget.h>
 #include <symdyn/ca.h>
-#include <symdyn/debruijn.h>
 #include <symdyn/dfa.h>
+#include <symdyn/dot.h>
 #include <symdyn/fa.h>
 #include <symdyn/fsm.h>
 #include <symdyn/inclusion.h>
@@ -44,9 +43,6 @@
 namespace symdyn::cli {
 
 namespace {
-
-// A de Bruijn graph drawn from a CA file has k^width edges.
-constexpr uint64_t kMaxDotWindows = uint64_t{1} << 16;
 
 std::string display_name(const std::string& path) {
   return path == "-" ? "standard input" : path;
@@ -150,130 +146,16 @@ void require_automaton(const Command& self, const UList& value, const std::strin
 
 // ---- dot ----------------------------------------------------------------------------------
 
-std::string letter(int32_t symbol) {
-  if (symbol == EPSILON) return "&epsilon;";
-  if (symbol >= 0 && symbol < 26) return std::string(1, static_cast<char>('a' + symbol));
-  return std::to_string(symbol + 1);
-}
-
-// Edges of one drawing: parallel edges share one arrow with all their letters, in the order
-// of their first edge.
-class DotEdges {
- public:
-  void add(int32_t p, int32_t q, const std::string& label) {
-    const auto [at, added] = index_.try_emplace({p, q}, edges_.size());
-    if (added) {
-      edges_.push_back({{p, q}, label});
-    } else {
-      edges_[at->second].second += "," + label;
-    }
-  }
-  void write(std::ostream& os, const std::vector<std::string>& names) const {
-    for (const auto& e : edges_) {
-      os << "  " << names[static_cast<std::size_t>(e.first.first)] << " -> "
-         << names[static_cast<std::size_t>(e.first.second)] << " [label=\"" << e.second << "\"];\n";
-    }
-  }
-
- private:
-  std::vector<std::pair<std::pair<int32_t, int32_t>, std::string>> edges_;
-  std::map<std::pair<int32_t, int32_t>, std::size_t> index_;
-};
-
-void write_dot(std::ostream& os, const char* graph, const std::vector<std::string>& names,
-               const std::vector<bool>& final_states, const std::vector<int32_t>& initials,
-               const DotEdges& edges) {
-  os << "digraph " << graph << " {\n  rankdir=LR;\n  node [shape=circle];\n";
-  for (std::size_t q = 0; q < names.size(); ++q) {
-    os << "  " << names[q];
-    if (final_states[q]) os << " [shape=doublecircle]";
-    os << ";\n";
-  }
-  if (!initials.empty()) {
-    os << "  start [shape=point];\n";
-    for (int32_t q : initials) os << "  start -> " << names[static_cast<std::size_t>(q)] << ";\n";
-  }
-  edges.write(os, names);
-  os << "}\n";
-}
-
-std::vector<std::string> numbered(uint32_t n) {
-  std::vector<std::string> names;
-  for (uint32_t q = 0; q < n; ++q) names.push_back(std::to_string(q + 1));
-  return names;
-}
-
 int run_dot(const Command& self, int argc, char** argv) {
   const ParsedArgs args(self, {}, argc, argv);
   if (args.operands().size() != 1) usage_error(self, "expected one FILE");
   const std::string& path = args.operands()[0];
   const UList value = read_value(path);
-  DotEdges edges;
-  std::ostringstream os;
-  switch (value.atom_type()) {
-    case SAA:
-    case FAA: {
-      const SA& m = value.atom_type() == SAA ? sa_value(value) : fa_value(value);
-      for (const Transition& t : m.transitions) edges.add(t.source, t.target, letter(t.symbol));
-      std::vector<bool> finals(m._n, false);
-      std::vector<int32_t> initials;
-      if (value.atom_type() == FAA) {
-        const FA& fa = fa_value(value);
-        for (int32_t q : fa.finals.members()) finals[static_cast<std::size_t>(q)] = true;
-        for (int32_t q : fa.initials.members()) initials.push_back(q);
-      }
-      write_dot(os, value.atom_type() == SAA ? "SA" : "FA", numbered(m._n), finals, initials,
-                edges);
-      break;
-    }
-    case DFAA: {
-      const DFA& d = dfa_value(value);
-      for (uint32_t p = 0; p < d._n; ++p) {
-        for (uint32_t a = 0; a < d._k; ++a) {
-          edges.add(static_cast<int32_t>(p),
-                    d.trans(static_cast<int32_t>(p), static_cast<int32_t>(a)),
-                    letter(static_cast<int32_t>(a)));
-        }
-      }
-      std::vector<bool> finals(d._n, false);
-      for (int32_t q : d.finst.members()) finals[static_cast<std::size_t>(q)] = true;
-      std::vector<int32_t> initials;
-      if (d._n > 0) initials.push_back(d.initial);
-      write_dot(os, "DFA", numbered(d._n), finals, initials, edges);
-      break;
-    }
-    default: {
-      // A cellular automaton is drawn as its de Bruijn graph: vertices are the words of
-      // width-1 cells, each window an edge labelled with the new state it gives.
-      const CA& ca = ca_value(value);
-      uint64_t windows = 1;
-      for (uint32_t i = 0; i < ca.width && windows <= kMaxDotWindows; ++i) windows *= ca.k;
-      if (ca.k < 2 || ca.width < 2 || windows > kMaxDotWindows) {
-        input_error(display_name(path) +
-                    ": only cellular automata with 2 <= k, 2 <= width and k^width <= 65536 "
-                    "windows are drawn");
-      }
-      SA m;
-      debruijn_sa(ca, m);
-      std::vector<std::string> names;
-      for (uint32_t q = 0; q < m._n; ++q) {
-        std::string word;
-        uint32_t rest = q;
-        for (uint32_t i = 0; i + 1 < ca.width; ++i) {
-          const std::string digit = std::to_string(rest % ca.k);
-          word = (ca.k > 10 && i > 0 ? digit + "." : digit) + word;
-          rest /= ca.k;
-        }
-        names.push_back("\"" + word + "\"");
-      }
-      for (const Transition& t : m.transitions) {
-        edges.add(t.source, t.target, std::to_string(t.symbol));
-      }
-      write_dot(os, "CA", names, std::vector<bool>(m._n, false), {}, edges);
-      break;
-    }
+  if (value.atom_type() == CAA) {
+    const std::string problem = ca_dot_problem(ca_value(value));
+    if (!problem.empty()) input_error(display_name(path) + ": " + problem);
   }
-  std::cout << os.str();
+  std::cout << dot_text(value);
   std::cout.flush();
   return kExitOk;
 }

@@ -21,6 +21,7 @@ trap 'rm -rf "$work"' EXIT
 jobs=$(nproc)
 
 # Installs the library component of a build tree into a prefix; every file must land inside.
+# (The Python package is a component of its own, and pip install . its way in.)
 install_into() {
   local tree=$1 prefix=$2
   cmake --install "$tree" --prefix "$prefix" --component Unspecified >/dev/null

@@ -47,9 +47,11 @@
 
 // Library values, value files, printed forms and the operations on values.
 #include "atomicfile.h"
+#include "dot.h"
 #include "ioatom.h"
 #include "ops.h"
 #include "ops_fsm.h"
+#include "preconditions.h"
 #include "printforms.h"
 #include "sgops.h"
 #include "values.h"

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include <symdyn/atom.h>
+#include <symdyn/budget.h>
 #include <symdyn/ca.h>
 #include <symdyn/dfa.h>
 #include <symdyn/fa.h>
@@ -92,6 +93,8 @@ py::object int_from_mpz(mpz_srcptr number);
 /// The GMP number of a Python int (raises TypeError for other objects).
 mpz_class mpz_from_int(py::handle object);
 
+/// The Python callable behind a function value made from one; None for any other value.
+py::object python_callable(const UList& function);
 /// Raises the first error of a Python callable that ran inside a library call, if any.
 void rethrow_callback_error();
 
@@ -117,15 +120,43 @@ const Graph& graph_arg(const UList& x);
 /// Checks the held machine of an SA, FA or DFA value; other values pass.
 void check_machine(const UList& x);
 
-/// The checks of rule_table: k >= 2, width >= 1, k^width within 31 bits.
-void check_ca(const CA& ca);
-void check_sa(const SA& M);
-void check_fa(const FA& M);
-void check_dfa(const DFA& D);
-void check_graph(const Graph& G);
-/// The checks of orbit_ca on a configuration and a number of steps (the CA is read only when
-/// there is something to compute; cells are read only when a step is taken).
-void check_orbit(const CA& X, const uvector& config, int32_t steps);
+/// ValueError with `problem` unless it is empty (the answer of a preconditions.h question).
+void raise_problem(const std::string& problem);
+
+// ---- The GIL and Ctrl-C ---------------------------------------------------------------------
+
+/// While it lives, this thread's cancellation poll asks Python for signals (taking the GIL
+/// for a moment).
+class SignalWatch {
+ public:
+  SignalWatch();
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+};
+
+/// Asks Python at once whether a signal handler raised (taking the GIL); for a system call
+/// that a signal broke off. The exception is kept for `raise_interrupt`.
+bool signal_arrived();
+
+/// Raises the exception that a signal handler raised while the library ran (KeyboardInterrupt
+/// for Ctrl-C); a bare KeyboardInterrupt when the library was cancelled otherwise.
+[[noreturn]] void raise_interrupt();
+
+/// Runs the library call `f` with the GIL released, so that other Python threads run
+/// meanwhile, and with signals watched: the library's check_cancel() polls, a signal handler's
+/// exception ends the call and is raised here. `f` must not touch Python objects (values from
+/// Python callables take the GIL themselves).
+template <class F>
+auto released(F&& f) -> decltype(f()) {
+  SignalWatch watch;
+  try {
+    py::gil_scoped_release nogil;
+    return f();
+  } catch (const Cancelled&) {
+    raise_interrupt();
+  }
+}
 
 // ---- Standard output -----------------------------------------------------------------------
 

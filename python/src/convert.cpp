@@ -18,21 +18,36 @@ namespace symdyn::python {
 
 namespace {
 
-// The first error raised by a Python callable during a library call; the library cannot carry
-// an exception through its frames, so the body answers nil and the binding raises afterwards.
-std::optional<py::error_already_set> pending_error;
+// The first error raised by a Python callable during this thread's library call; the library
+// cannot carry an exception through its frames, so the body answers nil and the binding
+// raises afterwards.
+thread_local std::optional<py::error_already_set> pending_error;
 
 // A function body that calls a Python callable with the converted arguments.
 class PythonBody : public FunctionBody {
  public:
   explicit PythonBody(py::object callable) : callable_(std::move(callable)) {}
+  // The library may drop the last value of this body in a call that runs without the GIL.
+  ~PythonBody() override {
+    py::gil_scoped_acquire gil;
+    callable_ = py::object();
+  }
 
-  UList call() override { return invoke(py::tuple(0)); }
-  UList call(UList a) override { return invoke(py::make_tuple(to_python(a))); }
+  // Each call takes the GIL: the library may call it from a call that released it.
+  UList call() override {
+    py::gil_scoped_acquire gil;
+    return invoke(py::tuple(0));
+  }
+  UList call(UList a) override {
+    py::gil_scoped_acquire gil;
+    return invoke(py::make_tuple(to_python(a)));
+  }
   UList call(UList a, UList b) override {
+    py::gil_scoped_acquire gil;
     return invoke(py::make_tuple(to_python(a), to_python(b)));
   }
   UList call(UList a, UList b, UList c) override {
+    py::gil_scoped_acquire gil;
     return invoke(py::make_tuple(to_python(a), to_python(b), to_python(c)));
   }
 
@@ -54,6 +69,9 @@ class PythonBody : public FunctionBody {
   }
 
   py::object callable_;
+
+ public:
+  const py::object& callable() const { return callable_; }
 };
 
 // The number of required positional parameters (0 .. 3), 1 when it cannot be told.
@@ -202,6 +220,13 @@ py::object int_from_mpz(mpz_srcptr number) {
   if (mpz_sgn(number) < 0)
     return py::reinterpret_steal<py::object>(PyNumber_Negative(magnitude.ptr()));
   return magnitude;
+}
+
+py::object python_callable(const UList& function) {
+  if (function.atom_type() != FUNC) return py::none();
+  const auto* body =
+      dynamic_cast<const PythonBody*>(static_cast<const Function*>(function.get())->body);
+  return body == nullptr ? py::none() : body->callable();
 }
 
 void rethrow_callback_error() {

@@ -1,4 +1,5 @@
 // Value files, the orbit functions of the evolution code, and the library's time switch.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,15 +8,22 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <istream>
 #include <limits>
+#include <streambuf>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include <symdyn/budget.h>
 #include <symdyn/caevol.h>
+#include <symdyn/dot.h>
 #include <symdyn/ioatom.h>
+#include <symdyn/preconditions.h>
 #include <symdyn/values.h>
 
 #include "binding.h"
+#include "hints.h"
 
 namespace symdyn::python {
 
@@ -75,36 +83,104 @@ std::string file_name(py::handle h) {
            name);
 }
 
+// Closes a descriptor however the read ends.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Opens a file for reading, in a call without the GIL: opening a pipe waits for a writer. An
+// open that a signal breaks off asks Python at once and is retried unless a handler raised.
+// -1 and the errno in `error` when it fails.
+int open_for_reading(const std::string& path, int& error) {
+  while (true) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    error = errno;
+    if (error != EINTR) return -1;
+    if (signal_arrived()) throw Cancelled();
+  }
+}
+
+// A read-only stream buffer on a descriptor. A read that a signal breaks off asks Python at
+// once: when a handler raised, the stream ends there and `interrupted()` tells the caller.
+// Any other failed read ends the stream with its errno in `error()`.
+class SignalAwareFileBuf : public std::streambuf {
+ public:
+  explicit SignalAwareFileBuf(int fd) : fd_(fd), chunk_(1 << 16) {}
+  bool interrupted() const { return interrupted_; }
+  int error() const { return error_; }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    while (!interrupted_ && error_ == 0) {
+      const ssize_t got = ::read(fd_, chunk_.data(), chunk_.size());
+      if (got > 0) {
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + got);
+        return traits_type::to_int_type(*gptr());
+      }
+      if (got == 0) break;
+      if (errno != EINTR) {
+        error_ = errno;
+      } else if (signal_arrived()) {
+        interrupted_ = true;
+      }
+    }
+    return traits_type::eof();
+  }
+
+ private:
+  int fd_;
+  std::vector<char> chunk_;
+  bool interrupted_ = false;
+  int error_ = 0;
+};
+
 }  // namespace
 
 void register_io(py::module_& m) {
   m.def(
       "read_atom",
-      [](py::object name) -> py::object {
+      [](PathHint name) -> ValueFileHint {
         const std::string path = file_name(name);
         struct stat info {};
         if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
           cannot_open("read_atom", path, EISDIR);
-        std::ifstream file(path, std::ios::binary);
-        if (!file) cannot_open("read_atom", path, errno);
-        // The tolerant reader reports a number out of range like any other malformed input, so
-        // a bad file becomes a ValueError with the reader's message instead of a stop. It reads
-        // the file itself: a file without end (/dev/zero) ends at the reader's bounds.
+        // The reader reads the file itself, without the GIL: a file without end (/dev/zero)
+        // ends at the reader's bounds, and Ctrl-C breaks off a read that waits (a pipe).
+        int open_error = 0;
+        Descriptor file{released([&] { return open_for_reading(path, open_error); })};
+        if (file.fd < 0) cannot_open("read_atom", path, open_error);
+        SignalAwareFileBuf buffer(file.fd);
+        std::istream in(&buffer);
+        // The checked reader reports a number out of range like any other malformed input, so
+        // a bad file becomes a ValueError with the reader's message instead of a stop.
         std::string error;
-        const UList value = read_atom_checked(file, path, error);
+        const UList value = released([&] { return read_atom_checked(in, path, error); });
+        if (buffer.interrupted()) raise_interrupt();
+        if (buffer.error() != 0)
+          os_error(buffer.error(),
+                   "read_atom: cannot read " + path + " (" + std::strerror(buffer.error()) + ")",
+                   path);
         if (!error.empty()) value_error(error);
         return to_python(value);
       },
       py::arg("name"),
-      "The SA, FA, DFA or CA of a value file; None when the file holds none of them.");
+      "The SA, FA, DFA or CA of a value file; None when the file holds none of them.\n\n"
+      "Raises:\n    OSError: the file cannot be opened or read.\n"
+      "    ValueError: the file is malformed (the reader's message).\n"
+      "    MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C during the read.");
   m.def(
       "write_atom",
-      [](py::object value, py::object file) {
+      [](AnyHint value, TargetHint file) {
         UList v = to_value(value);
         UList s;
         std::string path;
         if (py::isinstance<py::list>(file) || py::isinstance<py::tuple>(file)) {
-          py::sequence items = file;
+          py::sequence items = file.object;
           if (items.size() == 0) throw py::type_error("svalue: wrong atom");
           path = file_name(items[0]);
           UList flag = items.size() > 1 ? to_value(items[1]) : UList();
@@ -127,22 +203,13 @@ void register_io(py::module_& m) {
 
   m.def(
       "transient_periodic_ca",
-      [](py::object ca, py::object config, int32_t bound, int32_t cyclic) {
+      [](CAHint ca, ConfigHint config, int32_t bound, int32_t cyclic) {
         UList X = to_value(ca);
         const CA& x = ca_arg(X);
         const uvector cells = configuration_of(config);
-        // clang-format off
-        if (x.k != 2) value_error("transient_periodic_ca: the automaton must have 2 states (k==2), not " + std::to_string(x.k));
-        // clang-format on
-        if (bound > 0 && !cells.empty()) {
-          check_ca(x);
-          for (int32_t c : cells)
-            if (c < 0 || c > 1)
-              value_error("step_ca: cell value " + std::to_string(c) +
-                          " outside 0 .. 1 (0 <= c && c < states)");
-        }
+        raise_problem(transient_periodic_problem(x, cells, bound));
         int32_t trans = 0, per = 0;
-        transient_periodic_ca(trans, per, x, cells, bound, cyclic);
+        released([&] { transient_periodic_ca(trans, per, x, cells, bound, cyclic); });
         return py::make_tuple(trans, per);
       },
       py::arg("ca"), py::arg("config"), py::arg("bound") = 16384, py::arg("cyclic") = 0,
@@ -150,13 +217,13 @@ void register_io(py::module_& m) {
       "2-state CA; (0, 0) when nothing repeats within bound steps.");
   m.def(
       "orbit_ca",
-      [](py::object ca, py::object config, int32_t steps, int32_t cyclic) {
+      [](CAHint ca, ConfigHint config, int32_t steps, int32_t cyclic) {
         UList X = to_value(ca);
         const CA& x = ca_arg(X);
         const uvector cells = configuration_of(config);
-        check_orbit(x, cells, steps);
+        raise_problem(orbit_problem(x, cells, steps));
         uvector orbit;
-        orbit_ca(x, cells, steps, cyclic, orbit);
+        released([&] { orbit_ca(x, cells, steps, cyclic, orbit); });
         py::list rows;
         const size_t n = cells.size();
         for (size_t i = 0; n != 0 && i < orbit.size(); i += n) {
@@ -168,6 +235,17 @@ void register_io(py::module_& m) {
       },
       py::arg("ca"), py::arg("config"), py::arg("steps"), py::arg("cyclic") = 0,
       "The configurations at times 0 .. steps, one list of cells each.");
+
+  m.def(
+      "_dot_text", [](py::object value) { return text_object(dot_text(to_value(value))); },
+      py::arg("value"), "The DOT drawing of an SA, FA, DFA, CA or Graph; '' for other values.");
+
+  m.def(
+      "set_memory_limit", [](uint64_t bytes) { set_memory_limit(bytes); }, py::arg("bytes"),
+      "Sets the memory budget of the library's growing structures in bytes (0: the default, "
+      "80% of the machine's memory or SYMDYN_MAX_MEMORY); a call that would pass it raises "
+      "MemoryError.");
+  m.def("memory_limit", &memory_limit, "The memory budget in bytes.");
 
   m.def("_get_report_time", [] { return report_time; });
   m.def("_set_report_time", [](bool on) { report_time = on; });

@@ -4,6 +4,16 @@
 PYBIND11_MODULE(_symdyn, m) {
   m.doc() = "Symbolic dynamics: cellular automata, finite automata, semigroups, graphs.";
   using namespace symdyn::python;
+  // The library's two ways out of a long call, as Python spells them.
+  py::register_exception_translator([](std::exception_ptr failure) {
+    try {
+      if (failure) std::rethrow_exception(failure);
+    } catch (const symdyn::MemoryBudgetError& e) {
+      PyErr_SetString(PyExc_MemoryError, e.what());
+    } catch (const symdyn::Cancelled&) {
+      PyErr_SetNone(PyExc_KeyboardInterrupt);
+    }
+  });
   register_values(m);
   register_ops(m);
   register_listops(m);

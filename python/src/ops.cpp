@@ -1,6 +1,6 @@
 // The operations layer from Python, under the library's own names. Each binding converts its
-// arguments, checks in the library's order what the library would stop the process for, and
-// only then calls the operation.
+// arguments, checks their classes and asks the library's preconditions in the library's order,
+// and only then calls the operation.
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -9,30 +9,15 @@
 #include <symdyn/debruijn.h>
 #include <symdyn/listops.h>
 #include <symdyn/ops.h>
+#include <symdyn/preconditions.h>
 #include <symdyn/values.h>
 
 #include "binding.h"
+#include "hints.h"
 
 namespace symdyn::python {
 
 namespace {
-
-constexpr uint64_t kMaxCount = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
-
-// k^e, or 0 once it passes 2^32 - 1 (k >= 2).
-uint64_t bounded_power(uint64_t k, uint64_t e) {
-  uint64_t p = 1;
-  for (uint64_t i = 0; i < e; ++i) {
-    p *= k;
-    if (p > UINT32_MAX) return 0;
-  }
-  return p;
-}
-
-void check_pair_count(uint64_t n, const char* caller) {
-  if (n * (n + 1) / 2 > kMaxCount)
-    value_error(std::string(caller) + ": too many states for a pair automaton");
-}
 
 // The walk of list_to_uvector: every element must be an int.
 uvector ints_of(const UList& list) {
@@ -54,29 +39,12 @@ UList element(UList list, int i) {
 // The states argument of imageSA/traceSA: an int or a list of ints, each a state 1..n.
 void check_start_states(const UList& states, uint32_t n, const char* op) {
   const uvector s = states.atom_type() == INT ? uvector{states.ivalue()} : ints_of(states);
-  for (int32_t q : s)
-    if (q < 1 || static_cast<int64_t>(q) > static_cast<int64_t>(n))
-      value_error(std::string(op) + ": the state " + std::to_string(q) + " is not one of the " +
-                  std::to_string(n) + " states");
-}
-
-// A byte of a word as the message shows it: itself when printable ASCII, else \xNN (a message
-// must be UTF-8 to reach Python).
-std::string shown_byte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte >= 0x20 && byte < 0x7f) return std::string(1, c);
-  const char* hex = "0123456789abcdef";
-  return std::string("\\x") + hex[byte >> 4] + hex[byte & 15];
+  raise_problem(start_states_problem(s, n, op));
 }
 
 void check_word(const UList& word, uint32_t k, const char* op) {
   need_class(word, STRING);
-  for (const char* c = word.svalue(); *c != '\0'; ++c) {
-    const int32_t symbol = static_cast<int32_t>(static_cast<signed char>(*c)) - 97;
-    if (symbol < 0 || static_cast<int64_t>(symbol) >= static_cast<int64_t>(k))
-      value_error(std::string(op) + ": the letter '" + shown_byte(*c) + "' is not one of the " +
-                  std::to_string(k) + " symbols (a, b, ...)");
-  }
+  raise_problem(word_problem(word.svalue(), k, op));
 }
 
 // imageSA and traceSA answer nil for a machine that is neither an SA nor an FA.
@@ -89,13 +57,6 @@ const SA* image_machine(const UList& machine) {
     default:
       return nullptr;
   }
-}
-
-void check_product_letters(const DFA& A, const DFA& B) {
-  if (B.numSymbols() < A.numSymbols())
-    value_error(
-        "ProductExplorer: the second automaton lacks letters of the first "
-        "(B.numSymbols() >= A.numSymbols())");
 }
 
 // The start subsets of subset_automaton: a list of lists of states 1..n.
@@ -115,23 +76,6 @@ void check_starts(const UList& starts, uint32_t n) {
   }
 }
 
-// The checks of SGroupBuilder on the table of makeSG.
-void check_generator_table(int32_t n, int32_t k, const uvector& table) {
-  const std::string who = "SGroupBuilder: ";
-  if (n < 1) value_error(who + "degree " + std::to_string(n) + " is not positive");
-  if (n > SGroupBuilder::kMaxDegree)
-    value_error(who + "degree " + std::to_string(n) + " is too large");
-  if (k < 0) value_error(who + "number of generators " + std::to_string(k) + " is negative");
-  const size_t needed = static_cast<size_t>(n) * static_cast<size_t>(k);
-  if (table.size() < needed)
-    value_error(who + "table has " + std::to_string(table.size()) + " entries, " +
-                std::to_string(needed) + " needed");
-  for (size_t p = 0; p < needed; ++p)
-    if (table[p] < 0 || table[p] >= n)
-      value_error(who + "table entry " + std::to_string(p) + " is " + std::to_string(table[p]) +
-                  ", not in 0 .. " + std::to_string(n - 1));
-}
-
 // The orbitCA argument list, from one list or from the four items given separately.
 UList orbit_arguments(const py::args& args) {
   if (args.size() == 1) return to_value(args[0]);
@@ -141,68 +85,53 @@ UList orbit_arguments(const py::args& args) {
 
 }  // namespace
 
-void check_orbit(const CA& X, const uvector& config, int32_t steps) {
-  if (steps < 0 || config.empty()) return;  // the empty orbit; the automaton is not read
-  check_ca(X);
-  const uint64_t n = config.size();
-  if ((static_cast<uint64_t>(steps) + 1) * n > kMaxCount)
-    value_error(
-        "orbit_ca: (steps+1)*n = " + std::to_string((static_cast<uint64_t>(steps) + 1) * n) +
-        " cells do not fit in 32 bits");
-  if (steps == 0) return;  // no step is taken, so no cell is read
-  for (int32_t c : config)
-    if (c < 0 || static_cast<int64_t>(c) >= static_cast<int64_t>(X.k))
-      value_error("step_ca: cell value " + std::to_string(c) + " outside 0 .. " +
-                  std::to_string(X.k - 1) + " (0 <= c && c < states)");
-}
-
 void register_ops(py::module_& m) {
   // ---- Cellular automata ----
   m.def(
       "composeCA",
-      [](py::object a, py::object b) {
+      [](CAHint a, CAHint b) -> CAHint {
         UList A = to_value(a), B = to_value(b);
         const CA& x = ca_arg(A);
         const CA& y = ca_arg(B);
-        if (x.k != y.k) value_error("compose_ca: the automata have different numbers of states");
-        check_ca(x);
-        check_ca(y);
-        const uint64_t TW = bounded_power(x.k, static_cast<uint64_t>(x.width) + y.width - 1);
-        if (TW == 0 || TW > kMaxCount)
-          value_error("compose_ca: the table of the composition does not fit in 32 bits");
-        return to_python(composeCA(A, B));
+        raise_problem(compose_problem(x, y));
+        return to_python(released([&] { return composeCA(A, B); }));
       },
-      py::arg("a"), py::arg("b"), "New CA applying a, then b.");
+      py::arg("a"), py::arg("b"),
+      "The composition of two cellular automata: apply a, then b.\n\nArgs:\n    a, b: CAs with the "
+      "same number of states.\n\nReturns:\n    A new CA of width a.width + b.width - "
+      "1.\n\nRaises:\n    TypeError: an argument of the wrong class (the library's message, such "
+      "as \"CAAtom: wrong atom type\").\n    ValueError: a state, symbol or size outside what the "
+      "algorithm takes.\n    MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C "
+      "during the call.");
   m.def(
       "balancedCA",
-      [](py::object ca, py::object blocks) {
+      [](CAHint ca, OptionalIntHint blocks) -> IntHint {
         UList X = to_value(ca), M = to_value(blocks);
         need_optional_int(M);
-        const CA& x = ca_arg(X);
-        check_ca(x);
-        const int32_t m = M.is_nil() ? 1 : M.ivalue();
-        if (m < 0 || (m != 0 && bounded_power(x.k, static_cast<uint64_t>(m) + x.width - 1) == 0))
-          value_error("balanced_ca: k^(m+width-1) does not fit in 32 bits");
-        return to_python(balancedCA(X, M));
+        raise_problem(balanced_problem(ca_arg(X), M.is_nil() ? 1 : M.ivalue()));
+        return to_python(released([&] { return balancedCA(X, M); }));
       },
       py::arg("ca"), py::arg("m") = py::none(),
-      "1 when every block of m cells (default 1) has the same number of preimages, else 0.");
+      "The block balance test.\n\nArgs:\n    ca: the cellular automaton.\n    m: the block length "
+      "(None: 1).\n\nReturns:\n    1 when every block of m cells has the same number of preimages, "
+      "else 0.\n\nRaises:\n    TypeError: an argument of the wrong class (the library's message, "
+      "such as \"CAAtom: wrong atom type\").\n    ValueError: a state, symbol or size outside what "
+      "the algorithm takes.\n    MemoryError: past the memory budget.\n    KeyboardInterrupt: "
+      "Ctrl-C during the call.");
   m.def(
       "classifyCA",
-      [](py::object ca) {
+      [](CAHint ca) -> IntHint {
         UList X = to_value(ca);
-        const CA& x = ca_arg(X);
-        check_ca(x);
-        if (balanced_ca(x, 1) == 1) {
-          uint64_t c = 1;
-          for (uint32_t i = 1; i < x.width; ++i) c *= x.k;
-          check_pair_count(c, "pair_automaton");
-        }
-        return to_python(classifyCA(X));
+        raise_problem(classify_problem(ca_arg(X)));
+        return to_python(released([&] { return classifyCA(X); }));
       },
       py::arg("ca"),
-      "0 not onto; 1, 2 onto and not one-to-one (1: two configurations with one image agree "
-      "on a half-line); 3 one-to-one.");
+      "The class of the global map of a cellular automaton.\n\nArgs:\n    ca: the cellular "
+      "automaton.\n\nReturns:\n    0 not onto; 1 or 2 onto and not one-to-one (1: two "
+      "configurations with one image agree on a half-line); 3 one-to-one.\n\nRaises:\n    "
+      "TypeError: an argument of the wrong class (the library's message, such as \"CAAtom: wrong "
+      "atom type\").\n    ValueError: a state, symbol or size outside what the algorithm takes.\n  "
+      "  MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C during the call.");
   m.def(
       "orbitCA",
       [](py::args args) {
@@ -213,90 +142,140 @@ void register_ops(py::module_& m) {
         UList steps = element(list, 2), cyclic = element(list, 3);
         need_class(steps, INT);
         need_class(cyclic, INT);
-        check_orbit(X, config, steps.ivalue());
-        return to_python(orbitCA(list));
+        raise_problem(orbit_problem(X, config, steps.ivalue()));
+        return to_python(released([&] { return orbitCA(list); }));
       },
-      "orbitCA([ca, configuration, steps, cyclic]): IntArr of the (steps+1)*n cells, "
-      "time-major.");
+      "orbitCA([ca, configuration, steps, cyclic]) -> IntArr\n\n"
+      "The orbit of a configuration (ints taken as they are) for `steps` steps, fixed (0) or "
+      "cyclic (non-zero) boundary; the four may also be given as separate arguments. "
+      "symdyn.orbit() gives the same as a 2-D numpy array.\n\n"
+      "Returns:\n    An IntArr of the (steps+1)*n cells, time-major.\n\n"
+      "Raises:\n    TypeError: an argument of the wrong class.\n"
+      "    ValueError: a cell that is no state, or more than 2^31 cells.\n"
+      "    MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C during the call.");
   m.def(
       "deBruijnCA",
-      [](py::object ca) {
+      [](CAHint ca) -> SAHint {
         UList X = to_value(ca);
-        check_ca(ca_arg(X));
-        return to_python(deBruijnCA(X));
+        raise_problem(ca_problem(ca_arg(X)));
+        return to_python(released([&] { return deBruijnCA(X); }));
       },
-      py::arg("ca"), "New SA: the de Bruijn semiautomaton.");
+      py::arg("ca"),
+      "The de Bruijn semiautomaton of a cellular automaton.\n\nArgs:\n    ca: the cellular "
+      "automaton.\n\nReturns:\n    A new SA: states the words of width-1 cells, one transition per "
+      "window.\n\nRaises:\n    TypeError: an argument of the wrong class (the library's message, "
+      "such as \"CAAtom: wrong atom type\").\n    ValueError: a state, symbol or size outside what "
+      "the algorithm takes.\n    MemoryError: past the memory budget.\n    KeyboardInterrupt: "
+      "Ctrl-C during the call.");
   m.def(
       "maxSubsetCA",
-      [](py::object ca, py::object nolabels) {
+      [](CAHint ca, OptionalIntHint nolabels) -> SAListHint {
         UList X = to_value(ca), flag = to_value(nolabels);
         need_optional_int(flag);
-        check_ca(ca_arg(X));
-        return to_python(maxSubsetCA(X, flag));
+        raise_problem(ca_problem(ca_arg(X)));
+        return to_python(released([&] { return maxSubsetCA(X, flag); }));
       },
       py::arg("ca"), py::arg("nolabels") = py::none(),
-      "[largest-subset automaton of the reversed de Bruijn SA, the same of the de Bruijn SA].");
+      "The largest-subset automata of the de Bruijn semiautomaton.\n\nArgs:\n    ca: the cellular "
+      "automaton.\n    nolabels: 1 or None (default): no state labels on the result; 0: "
+      "labels.\n\nReturns:\n    [that of the reversed de Bruijn SA, that of the de Bruijn "
+      "SA].\n\nRaises:\n    TypeError: an argument of the wrong class (the library's message, such "
+      "as \"CAAtom: wrong atom type\").\n    ValueError: a state, symbol or size outside what the "
+      "algorithm takes.\n    MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C "
+      "during the call.");
 
   // ---- Semiautomata and automata ----
   m.def(
       "imageSA",
-      [](py::object machine, py::object states, py::object word) -> py::object {
+      [](SAorFAHint machine, StatesHint states, TextHint word) -> OptionalStatesHint {
         UList M = to_value(machine), S = to_value(states), W = to_value(word);
         const SA* held = image_machine(M);
         if (held == nullptr) return py::none();
         check_start_states(S, held->_n, "imageSA");
         check_word(W, held->_k, "imageSA");
-        return to_python(imageSA(M, S, W));
+        return to_python(released([&] { return imageSA(M, S, W); }));
       },
       py::arg("machine"), py::arg("states"), py::arg("word"),
-      "The states (ascending) reached from `states` (an int or a list) by reading `word`.");
+      "The states reached by reading a word.\n\nArgs:\n    machine: an SA or FA (other values give "
+      "None).\n    states: a state or a list of states, counted from 1.\n    word: letters a, b, "
+      "... .\n\nReturns:\n    The states reached, ascending, counted from 1; None for a machine "
+      "that is neither an SA nor an FA.\n\nRaises:\n    TypeError: an argument of the wrong class "
+      "(the library's message, such as \"CAAtom: wrong atom type\").\n    ValueError: a state, "
+      "symbol or size outside what the algorithm takes.\n    MemoryError past the memory budget; "
+      "KeyboardInterrupt on Ctrl-C.");
   m.def(
       "traceSA",
-      [](py::object machine, py::object states, py::object word) -> py::object {
+      [](SAorFAHint machine, StatesHint states, TextHint word) -> OptionalTraceHint {
         UList M = to_value(machine), S = to_value(states), W = to_value(word);
         const SA* held = image_machine(M);
         if (held == nullptr) return py::none();
         check_start_states(S, held->_n, "traceSA");
         check_word(W, held->_k, "traceSA");
-        return to_python(traceSA(M, S, W));
+        return to_python(released([&] { return traceSA(M, S, W); }));
       },
       py::arg("machine"), py::arg("states"), py::arg("word"),
-      "The state sets along `word`: `states` itself, then the set after each letter.");
+      "The state sets along a word.\n\nArgs:\n    machine: an SA or FA (other values give None).\n "
+      "   states: a state or a list of states, counted from 1.\n    word: letters a, b, ... "
+      ".\n\nReturns:\n    `states` itself, then the set after each letter (ascending, from "
+      "1).\n\nRaises:\n    TypeError: an argument of the wrong class (the library's message, such "
+      "as \"CAAtom: wrong atom type\").\n    ValueError: a state, symbol or size outside what the "
+      "algorithm takes.\n    MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C "
+      "during the call.");
   m.def(
       "faSA",
-      [](py::object sa) {
+      [](SAHint sa) -> FAHint {
         UList M = to_value(sa);
         sa_arg(M);
-        return to_python(faSA(M));
+        return to_python(released([&] { return faSA(M); }));
       },
-      py::arg("sa"), "New FA: every state initial and final.");
+      py::arg("sa"),
+      "The SA as an FA.\n\nArgs:\n    sa: the semiautomaton.\n\nReturns:\n    A new FA with every "
+      "state initial and final.\n\nRaises:\n    TypeError: an argument of the wrong class (the "
+      "library's message, such as \"CAAtom: wrong atom type\").\n    ValueError: a state, symbol "
+      "or size outside what the algorithm takes.\n    MemoryError past the memory budget; "
+      "KeyboardInterrupt on Ctrl-C.");
   m.def(
       "graphFSM",
-      [](py::object machine) {
+      [](MachineHint machine) -> GraphHint {
         UList M = to_value(machine);
         check_machine(M);
-        return to_python(graphFSM(M));
+        return to_python(released([&] { return graphFSM(M); }));
       },
-      py::arg("machine"), "New Graph of the transitions of an SA, FA or DFA.");
+      py::arg("machine"),
+      "The transition graph of a machine.\n\nArgs:\n    machine: an SA, FA or DFA (other values "
+      "give the empty Graph).\n\nReturns:\n    A new Graph, one edge per transition.\n\nRaises:\n  "
+      "  TypeError: an argument of the wrong class (the library's message, such as \"CAAtom: wrong "
+      "atom type\").\n    ValueError: a state, symbol or size outside what the algorithm takes.\n  "
+      "  MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C during the call.");
   m.def(
       "reverseSA",
-      [](py::object sa) {
+      [](SAHint sa) -> SAHint {
         UList M = to_value(sa);
         sa_arg(M);
-        return to_python(reverseSA(M));
+        return to_python(released([&] { return reverseSA(M); }));
       },
-      py::arg("sa"));
+      py::arg("sa"),
+      "The reversal of a semiautomaton.\n\nArgs:\n    sa: the semiautomaton.\n\nReturns:\n    A "
+      "new SA with every transition turned around.\n\nRaises:\n    TypeError: an argument of the "
+      "wrong class (the library's message, such as \"CAAtom: wrong atom type\").\n    ValueError: "
+      "a state, symbol or size outside what the algorithm takes.\n    MemoryError past the memory "
+      "budget; KeyboardInterrupt on Ctrl-C.");
   m.def(
       "reverseFA",
-      [](py::object fa) {
+      [](FAHint fa) -> FAHint {
         UList M = to_value(fa);
         fa_arg(M);
-        return to_python(reverseFA(M));
+        return to_python(released([&] { return reverseFA(M); }));
       },
-      py::arg("fa"));
+      py::arg("fa"),
+      "The reversal of a finite automaton.\n\nArgs:\n    fa: the automaton.\n\nReturns:\n    A new "
+      "FA: transitions turned around, initial and final states swapped.\n\nRaises:\n    TypeError: "
+      "an argument of the wrong class (the library's message, such as \"CAAtom: wrong atom "
+      "type\").\n    ValueError: a state, symbol or size outside what the algorithm takes.\n    "
+      "MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C during the call.");
   m.def(
       "productDFA",
-      [](py::object a, py::object b, py::object options) {
+      [](DFAHint a, DFAHint b, ProductOptionsHint options) -> DFAHint {
         UList A = to_value(a), B = to_value(b), O = to_value(options);
         if (O.atom_type() == CONS) {
           if (list_length(O) == 2) {
@@ -308,195 +287,301 @@ void register_ops(py::module_& m) {
         }
         const DFA& x = dfa_arg(A);
         const DFA& y = dfa_arg(B);
-        check_product_letters(x, y);
-        return to_python(productDFA(A, B, O));
+        raise_problem(dfa_letters_problem(x, y));
+        return to_python(released([&] { return productDFA(A, B, O); }));
       },
       py::arg("a"), py::arg("b"), py::arg("options") = py::none(),
-      "Product DFA; options None (intersection), an int (intersect flag) or [intersect, "
-      "nolabels].");
+      "The product of two DFAs.\n\nArgs:\n    a, b: DFAs; b has every letter of a.\n    options: "
+      "None or 1 (intersection), 0 (union), or [intersect, nolabels].\n\nReturns:\n    A new DFA "
+      "of the intersection or union of the languages.\n\nRaises:\n    TypeError: an argument of "
+      "the wrong class (the library's message, such as \"CAAtom: wrong atom type\").\n    "
+      "ValueError: a state, symbol or size outside what the algorithm takes.\n    MemoryError past "
+      "the memory budget; KeyboardInterrupt on Ctrl-C.");
   m.def(
       "quotientDFA",
-      [](py::object a, py::object b, py::object unused) {
+      [](DFAHint a, DFAHint b, OptionalIntHint unused) -> FAHint {
         UList A = to_value(a), B = to_value(b), U = to_value(unused);
         need_optional_int(U);
         const DFA& x = dfa_arg(A);
         const DFA& y = dfa_arg(B);
-        check_product_letters(x, y);
-        return to_python(quotientDFA(A, B, U));
+        raise_problem(dfa_letters_problem(x, y));
+        return to_python(released([&] { return quotientDFA(A, B, U); }));
       },
       py::arg("a"), py::arg("b"), py::arg("unused") = py::none(),
-      "New FA for the words v with u v accepted by b for some u accepted by a.");
+      "The left quotient of b by a.\n\nArgs:\n    a, b: DFAs; b has every letter of a.\n    "
+      "unused: an int or None; no effect.\n\nReturns:\n    A new FA of the words v such that u v "
+      "is accepted by b for some u accepted by a.\n\nRaises:\n    TypeError: an argument of the "
+      "wrong class (the library's message, such as \"CAAtom: wrong atom type\").\n    ValueError: "
+      "a state, symbol or size outside what the algorithm takes.\n    MemoryError past the memory "
+      "budget; KeyboardInterrupt on Ctrl-C.");
   m.def(
       "pairSA",
-      [](py::object sa) {
+      [](SAHint sa) -> SAHint {
         UList M = to_value(sa);
-        check_pair_count(sa_arg(M)._n, "pair_automaton");
-        return to_python(pairSA(M));
+        raise_problem(pair_count_problem(sa_arg(M)._n, "pair_automaton"));
+        return to_python(released([&] { return pairSA(M); }));
       },
-      py::arg("sa"));
+      py::arg("sa"),
+      "The pair automaton of a semiautomaton.\n\nArgs:\n    sa: the semiautomaton.\n\nReturns:\n   "
+      " A new SA on the unordered pairs of states.\n\nRaises:\n    TypeError: an argument of the "
+      "wrong class (the library's message, such as \"CAAtom: wrong atom type\").\n    ValueError: "
+      "a state, symbol or size outside what the algorithm takes.\n    MemoryError past the memory "
+      "budget; KeyboardInterrupt on Ctrl-C.");
   m.def(
       "productSA",
-      [](py::object a, py::object b) {
+      [](SAHint a, SAHint b) -> SAHint {
         UList A = to_value(a), B = to_value(b);
         const SA& x = sa_arg(A);
         const SA& y = sa_arg(B);
-        if (static_cast<uint64_t>(x._n) * y._n > kMaxCount) value_error("product: too many states");
-        return to_python(productSA(A, B));
+        raise_problem(product_problem(x, y));
+        return to_python(released([&] { return productSA(A, B); }));
       },
-      py::arg("a"), py::arg("b"));
+      py::arg("a"), py::arg("b"),
+      "The product of two semiautomata.\n\nArgs:\n    a, b: the semiautomata.\n\nReturns:\n    A "
+      "new SA on the pairs of states.\n\nRaises:\n    TypeError: an argument of the wrong class "
+      "(the library's message, such as \"CAAtom: wrong atom type\").\n    ValueError: a state, "
+      "symbol or size outside what the algorithm takes.\n    MemoryError past the memory budget; "
+      "KeyboardInterrupt on Ctrl-C.");
   m.def(
       "subsetSA",
-      [](py::object sa, py::object starts, py::object nolabels) {
+      [](SAHint sa, SubsetsHint starts, OptionalIntHint nolabels) -> SAHint {
         UList M = to_value(sa), S = to_value(starts), flag = to_value(nolabels);
         need_optional_int(flag);
         check_starts(S, sa_arg(M)._n);
-        return to_python(subsetSA(M, S, flag));
+        return to_python(released([&] { return subsetSA(M, S, flag); }));
       },
       py::arg("sa"), py::arg("starts"), py::arg("nolabels") = py::none(),
-      "New SA: the subset automaton from the start subsets (lists of states 1..n).");
+      "The subset automaton from given start subsets.\n\nArgs:\n    sa: the semiautomaton.\n    "
+      "starts: lists of states counted from 1.\n    nolabels: 1 or None (default): no state labels "
+      "on the result; 0: labels.\n\nReturns:\n    A new SA whose states are the reachable "
+      "subsets.\n\nRaises:\n    TypeError: an argument of the wrong class (the library's message, "
+      "such as \"CAAtom: wrong atom type\").\n    ValueError: a state, symbol or size outside what "
+      "the algorithm takes.\n    MemoryError: past the memory budget.\n    KeyboardInterrupt: "
+      "Ctrl-C during the call.");
   m.def(
       "dfaFSM",
-      [](py::object machine, py::object nolabels) {
+      [](MachineHint machine, OptionalIntHint nolabels) -> DFAHint {
         UList M = to_value(machine), flag = to_value(nolabels);
         need_optional_int(flag);
         check_machine(M);
-        return to_python(dfaFSM(M, flag));
-      },
-      py::arg("machine"), py::arg("nolabels") = py::none());
-  m.def(
-      "subsetCountFSM",
-      [](py::object machine) {
-        UList M = to_value(machine);
-        check_machine(M);
-        return to_python(subsetCountFSM(M));
-      },
-      py::arg("machine"));
-  m.def(
-      "labelsFSM", [](py::object machine) { return to_python(labelsFSM(to_value(machine))); },
-      py::arg("machine"));
-  m.def(
-      "minimizeFSM",
-      [](py::object machine, py::object nolabels) {
-        UList M = to_value(machine), flag = to_value(nolabels);
-        need_optional_int(flag);
-        check_machine(M);
-        return to_python(minimizeFSM(M, flag));
+        return to_python(released([&] { return dfaFSM(M, flag); }));
       },
       py::arg("machine"), py::arg("nolabels") = py::none(),
-      "New minimal DFA of a DFA, FA or SA (determinized first).");
+      "The subset construction.\n\nArgs:\n    machine: an FA or SA (an SA counts every state "
+      "initial and final); other values give the empty DFA.\n    nolabels: 1 or None (default): no "
+      "state labels on the result; 0: labels.\n\nReturns:\n    A new DFA.\n\nRaises:\n    "
+      "TypeError: an argument of the wrong class (the library's message, such as \"CAAtom: wrong "
+      "atom type\").\n    ValueError: a state, symbol or size outside what the algorithm takes.\n  "
+      "  MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C during the call.");
   m.def(
-      "accessibleFSM",
-      [](py::object machine, py::object nolabels) {
+      "subsetCountFSM",
+      [](MachineHint machine) -> IntHint {
+        UList M = to_value(machine);
+        check_machine(M);
+        return to_python(released([&] { return subsetCountFSM(M); }));
+      },
+      py::arg("machine"),
+      "The number of subsets the subset construction reaches.\n\nArgs:\n    machine: an FA, SA or "
+      "DFA (a DFA answers its states; other values 0).\n\nReturns:\n    The count.\n\nRaises:\n    "
+      "TypeError: an argument of the wrong class (the library's message, such as \"CAAtom: wrong "
+      "atom type\").\n    ValueError: a state, symbol or size outside what the algorithm takes.\n  "
+      "  MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C during the call.");
+  m.def(
+      "labelsFSM",
+      [](MachineHint machine) -> AnyHint { return to_python(labelsFSM(to_value(machine))); },
+      py::arg("machine"),
+      "The state labels of a machine.\n\nArgs:\n    machine: an SA, FA or DFA (other values give "
+      "None).\n\nReturns:\n    The labels (shared, not copied), or None.\n\nRaises:\n    "
+      "MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C during the call.");
+  m.def(
+      "minimizeFSM",
+      [](MachineHint machine, OptionalIntHint nolabels) -> DFAHint {
         UList M = to_value(machine), flag = to_value(nolabels);
         need_optional_int(flag);
         check_machine(M);
-        return to_python(accessibleFSM(M, flag));
+        return to_python(released([&] { return minimizeFSM(M, flag); }));
       },
-      py::arg("machine"), py::arg("nolabels") = py::none());
+      py::arg("machine"), py::arg("nolabels") = py::none(),
+      "The minimal DFA of a machine.\n\nArgs:\n    machine: a DFA, FA or SA (an FA or SA is "
+      "determinized first; other values give the empty DFA).\n    nolabels: 1 or None (default): "
+      "no state labels on the result; 0: labels.\n\nReturns:\n    A new minimal DFA.\n\nRaises:\n  "
+      "  TypeError: an argument of the wrong class (the library's message, such as \"CAAtom: wrong "
+      "atom type\").\n    ValueError: a state, symbol or size outside what the algorithm takes.\n  "
+      "  MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C during the call.");
+  m.def(
+      "accessibleFSM",
+      [](FAorDFAHint machine, OptionalIntHint nolabels) -> FAorDFAHint {
+        UList M = to_value(machine), flag = to_value(nolabels);
+        need_optional_int(flag);
+        check_machine(M);
+        return to_python(released([&] { return accessibleFSM(M, flag); }));
+      },
+      py::arg("machine"), py::arg("nolabels") = py::none(),
+      "The accessible part of an automaton.\n\nArgs:\n    machine: a DFA or FA (other values give "
+      "None).\n    nolabels: 1 or None (default): no state labels on the result; 0: "
+      "labels.\n\nReturns:\n    A new DFA or FA of the states reachable from the initial states, "
+      "or None.\n\nRaises:\n    TypeError: an argument of the wrong class (the library's message, "
+      "such as \"CAAtom: wrong atom type\").\n    ValueError: a state, symbol or size outside what "
+      "the algorithm takes.\n    MemoryError: past the memory budget.\n    KeyboardInterrupt: "
+      "Ctrl-C during the call.");
   m.def(
       "wordsDFA",
-      [](py::object dfa, py::object length) {
+      [](DFAHint dfa, IntHint length) -> ListHint {
         UList D = to_value(dfa), L = to_value(length);
         dfa_arg(D);
         need_class(L, INT);
-        return to_python(wordsDFA(D, L));
+        return to_python(released([&] { return wordsDFA(D, L); }));
       },
       py::arg("dfa"), py::arg("length"),
-      "Accepted words of one length, or with a negative length of every length up to it.");
+      "The accepted words of one length.\n\nArgs:\n    dfa: the automaton.\n    length: the "
+      "length; a negative one lists every length up to its absolute value.\n\nReturns:\n    The "
+      "lists of accepted words (texts), by length.\n\nRaises:\n    TypeError: an argument of the "
+      "wrong class (the library's message, such as \"CAAtom: wrong atom type\").\n    ValueError: "
+      "a state, symbol or size outside what the algorithm takes.\n    MemoryError past the memory "
+      "budget; KeyboardInterrupt on Ctrl-C.");
   m.def(
       "removeEpsFA",
-      [](py::object fa) {
+      [](FAHint fa) -> FAHint {
         UList M = to_value(fa);
         fa_arg(M);
-        return to_python(removeEpsFA(M));
+        return to_python(released([&] { return removeEpsFA(M); }));
       },
-      py::arg("fa"));
+      py::arg("fa"),
+      "Epsilon removal.\n\nArgs:\n    fa: the automaton.\n\nReturns:\n    A new FA without "
+      "empty-word transitions, accepting the same words.\n\nRaises:\n    TypeError: an argument of "
+      "the wrong class (the library's message, such as \"CAAtom: wrong atom type\").\n    "
+      "ValueError: a state, symbol or size outside what the algorithm takes.\n    MemoryError past "
+      "the memory budget; KeyboardInterrupt on Ctrl-C.");
   m.def(
       "removeEpsSA",
-      [](py::object args) {
+      [](AnyHint args) -> SAHint {
         UList list = to_value(args);
         // An SA given by itself stands for the one-element argument list.
         if (list.atom_type() == SAA) list = cons(list, UList());
         sa_arg(list.car());
-        return to_python(removeEpsSA(list));
+        return to_python(released([&] { return removeEpsSA(list); }));
       },
-      py::arg("args"), "New epsilon-free SA of the SA (or of the first element of a list).");
+      py::arg("args"),
+      "Epsilon removal of a semiautomaton.\n\nArgs:\n    args: an SA, or a list whose first "
+      "element is an SA.\n\nReturns:\n    A new SA without empty-word transitions.\n\nRaises:\n    "
+      "TypeError: an argument of the wrong class (the library's message, such as \"CAAtom: wrong "
+      "atom type\").\n    ValueError: a state, symbol or size outside what the algorithm takes.\n  "
+      "  MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C during the call.");
   m.def(
       "fischerSA",
-      [](py::object sa) {
+      [](SAHint sa) -> ListHint {
         UList M = to_value(sa);
         sa_arg(M);
-        return to_python(fischerSA(M));
+        return to_python(released([&] { return fischerSA(M); }));
       },
-      py::arg("sa"), "[[subset, minimal, result sizes], Fischer automaton].");
+      py::arg("sa"),
+      "The Fischer automaton of a semiautomaton.\n\nArgs:\n    sa: the "
+      "semiautomaton.\n\nReturns:\n    [[subset automaton size, minimal size, Fischer size], the "
+      "Fischer SA].\n\nRaises:\n    TypeError: an argument of the wrong class (the library's "
+      "message, such as \"CAAtom: wrong atom type\").\n    ValueError: a state, symbol or size "
+      "outside what the algorithm takes.\n    MemoryError past the memory budget; "
+      "KeyboardInterrupt on Ctrl-C.");
   m.def(
       "synchronizeSA",
-      [](py::object sa) {
+      [](SAHint sa) -> SyncHint {
         UList M = to_value(sa);
-        const SA& x = sa_arg(M);
-        // Without states, or with more letters than a word can spell, the answer is nil and
-        // no pair automaton is built.
-        if (x._n > 0 && x._k <= 31) check_pair_count(x._n, "sync_pair_automaton");
-        return to_python(synchronizeSA(M));
+        raise_problem(synchronize_problem(sa_arg(M)));
+        return to_python(released([&] { return synchronizeSA(M); }));
       },
-      py::arg("sa"), "[word, state], or None when the machine is not synchronizing.");
+      py::arg("sa"),
+      "A synchronizing word.\n\nArgs:\n    sa: the semiautomaton.\n\nReturns:\n    [word, state "
+      "(from 1)], or None when the machine is not synchronizing.\n\nRaises:\n    TypeError: an "
+      "argument of the wrong class (the library's message, such as \"CAAtom: wrong atom type\").\n "
+      "   ValueError: a state, symbol or size outside what the algorithm takes.\n    MemoryError "
+      "past the memory budget; KeyboardInterrupt on Ctrl-C.");
   m.def(
       "tableDFA",
-      [](py::object dfa) {
+      [](DFAHint dfa) -> IntListHint {
         UList D = to_value(dfa);
         dfa_arg(D);
-        return to_python(tableDFA(D));
+        return to_python(released([&] { return tableDFA(D); }));
       },
-      py::arg("dfa"), "[n, k, then the n*k targets, letter-major, counted from 0].");
+      py::arg("dfa"),
+      "The transition table of a DFA, in the form makeSG reads.\n\nArgs:\n    dfa: the "
+      "automaton.\n\nReturns:\n    [n, k, then the n*k targets, letter-major, counted from "
+      "0].\n\nRaises:\n    TypeError: an argument of the wrong class (the library's message, such "
+      "as \"CAAtom: wrong atom type\").\n    ValueError: a state, symbol or size outside what the "
+      "algorithm takes.\n    MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C "
+      "during the call.");
 
   // ---- Semigroups ----
   m.def(
       "makeSG",
-      [](py::object generators, py::object level) {
+      [](IntListHint generators, OptionalIntHint level) -> SGroupHint {
         UList S = to_value(generators), L = to_value(level);
         need_optional_int(L);
         UList n = element(S, 0), k = element(S, 1);
         need_class(n, INT);
         need_class(k, INT);
         const uvector table = ints_of(S.cdr().cdr());
-        check_generator_table(n.ivalue(), k.ivalue(), table);
-        return to_python(makeSG(S, L));
+        raise_problem(generator_table_problem(n.ivalue(), k.ivalue(), table));
+        return to_python(released([&] { return makeSG(S, L); }));
       },
       py::arg("generators"), py::arg("level") = py::none(),
-      "New SGroup of [n, k, then the n*k generator images counted from 0]; level 0, 1 "
-      "(default) or 2.");
+      "The transformation semigroup of a generator table.\n\nArgs:\n    generators: [n, k, then "
+      "the n*k images counted from 0, generator by generator].\n    level: 0 elements only, 1 "
+      "(None) also equations, 2 also the D-classes.\n\nReturns:\n    A new SGroup.\n\nRaises:\n    "
+      "TypeError: an argument of the wrong class (the library's message, such as \"CAAtom: wrong "
+      "atom type\").\n    ValueError: a state, symbol or size outside what the algorithm takes.\n  "
+      "  MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C during the call.");
   m.def(
       "equationsSG",
-      [](py::object sg) {
+      [](SGroupHint sg) -> EquationsHint {
         UList S = to_value(sg);
         sg_arg(S);
-        return to_python(equationsSG(S));
+        return to_python(released([&] { return equationsSG(S); }));
       },
-      py::arg("sg"));
+      py::arg("sg"),
+      "The defining equations of a semigroup.\n\nArgs:\n    sg: the semigroup.\n\nReturns:\n    "
+      "[left side, right side] of each equation, in order.\n\nRaises:\n    TypeError: an argument "
+      "of the wrong class (the library's message, such as \"CAAtom: wrong atom type\").\n    "
+      "ValueError: a state, symbol or size outside what the algorithm takes.\n    MemoryError past "
+      "the memory budget; KeyboardInterrupt on Ctrl-C.");
   m.def(
       "namesSG",
-      [](py::object sg) {
+      [](SGroupHint sg) -> TextListHint {
         UList S = to_value(sg);
         sg_arg(S);
-        return to_python(namesSG(S));
+        return to_python(released([&] { return namesSG(S); }));
       },
-      py::arg("sg"));
+      py::arg("sg"),
+      "The element names of a semigroup.\n\nArgs:\n    sg: the semigroup.\n\nReturns:\n    The "
+      "names, in element order.\n\nRaises:\n    TypeError: an argument of the wrong class (the "
+      "library's message, such as \"CAAtom: wrong atom type\").\n    ValueError: a state, symbol "
+      "or size outside what the algorithm takes.\n    MemoryError past the memory budget; "
+      "KeyboardInterrupt on Ctrl-C.");
   m.def(
       "dClassListSG",
-      [](py::object sg) {
+      [](SGroupHint sg) -> OptionalListHint {
         UList S = to_value(sg);
         sg_arg(S);
-        return to_python(dClassListSG(S));
+        return to_python(released([&] { return dClassListSG(S); }));
       },
-      py::arg("sg"), "[[[kdim, idim, hdim], images...], ...]; None below level 2.");
+      py::arg("sg"),
+      "The regular D-classes of a semigroup.\n\nArgs:\n    sg: the semigroup.\n\nReturns:\n    "
+      "[[kdim, idim, hdim], images...] per D-class (images from 1); None below level "
+      "2.\n\nRaises:\n    TypeError: an argument of the wrong class (the library's message, such "
+      "as \"CAAtom: wrong atom type\").\n    ValueError: a state, symbol or size outside what the "
+      "algorithm takes.\n    MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C "
+      "during the call.");
   m.def(
       "aperiodicSG",
-      [](py::object sg) {
+      [](SGroupHint sg) -> IntHint {
         UList S = to_value(sg);
         sg_arg(S);
-        return to_python(aperiodicSG(S));
+        return to_python(released([&] { return aperiodicSG(S); }));
       },
-      py::arg("sg"));
+      py::arg("sg"),
+      "The aperiodicity test.\n\nArgs:\n    sg: the semigroup (made at level 2).\n\nReturns:\n    "
+      "1 when every H-class is trivial, else 0.\n\nRaises:\n    TypeError: an argument of the "
+      "wrong class (the library's message, such as \"CAAtom: wrong atom type\").\n    ValueError: "
+      "a state, symbol or size outside what the algorithm takes.\n    MemoryError past the memory "
+      "budget; KeyboardInterrupt on Ctrl-C.");
   using Printer = UList (*)(UList);
   const std::pair<const char*, Printer> printers[] = {{"printElementsSG", &printElementsSG},
                                                       {"printNamesSG", &printNamesSG},
@@ -505,7 +590,7 @@ void register_ops(py::module_& m) {
   for (const auto& [name, printer] : printers) {
     m.def(
         name,
-        [printer = printer](py::object sg) {
+        [printer = printer](SGroupHint sg) {
           UList S = to_value(sg);
           sg_arg(S);
           print_through_python([&] { printer(S); });
@@ -516,25 +601,39 @@ void register_ops(py::module_& m) {
   // ---- Graphs and general ----
   m.def(
       "sccGraph",
-      [](py::object graph, py::object flag) {
+      [](GraphHint graph, OptionalIntHint flag) -> ComponentsHint {
         UList G = to_value(graph), F = to_value(flag);
         need_optional_int(F);
         graph_arg(G);
-        return to_python(sccGraph(G, F));
+        return to_python(released([&] { return sccGraph(G, F); }));
       },
       py::arg("graph"), py::arg("flag") = py::none(),
-      "The strongly connected components (vertices from 1); flag 1: only those with a cycle.");
+      "The strongly connected components of a graph.\n\nArgs:\n    graph: the graph.\n    flag: "
+      "None or 0 all components; 1 only those that carry a cycle.\n\nReturns:\n    The components "
+      "in component order, each its vertices from 1, ascending (None when there is "
+      "none).\n\nRaises:\n    TypeError: an argument of the wrong class (the library's message, "
+      "such as \"CAAtom: wrong atom type\").\n    ValueError: a state, symbol or size outside what "
+      "the algorithm takes.\n    MemoryError: past the memory budget.\n    KeyboardInterrupt: "
+      "Ctrl-C during the call.");
   m.def(
       "longestPathGraph",
-      [](py::object graph) {
+      [](GraphHint graph) -> IntHint {
         UList G = to_value(graph);
         graph_arg(G);
-        return to_python(longestPathGraph(G));
+        return to_python(released([&] { return longestPathGraph(G); }));
       },
-      py::arg("graph"));
+      py::arg("graph"),
+      "The longest path of a graph.\n\nArgs:\n    graph: the graph.\n\nReturns:\n    The number of "
+      "edges of a longest path.\n\nRaises:\n    TypeError: an argument of the wrong class (the "
+      "library's message, such as \"CAAtom: wrong atom type\").\n    ValueError: a state, symbol "
+      "or size outside what the algorithm takes.\n    MemoryError past the memory budget; "
+      "KeyboardInterrupt on Ctrl-C.");
   m.def(
-      "sizeOf", [](py::object x) { return to_python(sizeOf(to_value(x))); }, py::arg("x"),
-      "An int's value, a text's length, a machine's states, a semigroup's size, ...");
+      "sizeOf", [](AnyHint x) -> IntHint { return to_python(sizeOf(to_value(x))); }, py::arg("x"),
+      "The size of any value.\n\nArgs:\n    x: any value.\n\nReturns:\n    An int's value, a "
+      "text's length, an array's entries, a big integer's bits, a machine's states, a semigroup's "
+      "size, a graph's vertices, else the list length.\n\nRaises:\n    MemoryError past the memory "
+      "budget; KeyboardInterrupt on Ctrl-C.");
 }
 
 }  // namespace symdyn::python

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <symdyn/function.h>
+#include <symdyn/ioatom.h>
+#include <symdyn/preconditions.h>
 #include <symdyn/values.h>
 
 #include "binding.h"
@@ -95,16 +97,92 @@ py::tuple flags_of(const FSMachine& M) {
   return py::make_tuple(f.epsFree, f.accessible, f.deterministic, f.minimal);
 }
 
-// Hash consistent with `equal`: DFAs compare by content, every other value by identity.
-py::int_ hash_of(const Value& self) {
-  if (held(self).atom_type() != DFAA)
-    return py::int_(py::hash(py::int_(reinterpret_cast<uintptr_t>(held(self).get()))));
-  const DFA& D = dfa_value(held(self));
-  std::vector<int32_t> finals(D.finst.begin(), D.finst.end());
-  std::sort(finals.begin(), finals.end());
-  py::tuple key = py::make_tuple(D._n, D._k, D.initial, py::tuple(py::cast(D.trmat)),
-                                 py::tuple(py::cast(finals)));
-  return py::int_(py::hash(key));
+// Restores the flags of a machine being unpickled, so that the copy is exact (the algorithms
+// read them); each is 0, 1 or 2.
+void restore_flags(FSMachine& M, py::handle flags) {
+  std::vector<py::object> f = items_of(flags, "flags");
+  if (f.size() != 4)
+    value_error("flags: four of them (epsFree, accessible, deterministic, minimal)");
+  M.refEpsFree() = static_cast<int32_t>(int_in(f[0], 0, 2, "a flag"));
+  M.refAccessible() = static_cast<int32_t>(int_in(f[1], 0, 2, "a flag"));
+  M.refDeterministic() = static_cast<int32_t>(int_in(f[2], 0, 2, "a flag"));
+  M.refMinimal() = static_cast<int32_t>(int_in(f[3], 0, 2, "a flag"));
+}
+
+py::bytes bytes_of(const std::string& text) {
+  return py::bytes(text.data(), text.size());
+}
+
+// Every field of a semigroup, names and equations as bytes: the exact form pickle carries.
+py::tuple sgroup_state(const SGroup& S) {
+  py::list names, equations, shapes, dclasses;
+  for (const std::string& name : S.names) names.append(bytes_of(name));
+  for (const Equation& eq : S.equations)
+    equations.append(py::make_tuple(bytes_of(eq.first), bytes_of(eq.second)));
+  for (const DClassShape& shape : S.dclassShapes)
+    shapes.append(py::make_tuple(shape[0], shape[1], shape[2]));
+  for (const DClass& d : S.dclasses)
+    dclasses.append(py::make_tuple(d.kdim, d.idim, d.hdim, d.wdth, py::tuple(py::cast(d.data))));
+  return py::make_tuple(S.degree, S.size, S.hasIdentity, S.numIdempotents,
+                        py::tuple(py::cast(S.idempotentsByRank)), py::tuple(py::cast(S.elements)),
+                        py::tuple(names), py::tuple(equations), py::tuple(shapes),
+                        py::tuple(dclasses));
+}
+
+uvector ints_in(py::handle h, const std::string& what) {
+  uvector out;
+  for (const py::object& x : items_of(h, what))
+    out.push_back(static_cast<int32_t>(int_in(x, INT32_MIN, INT32_MAX, what)));
+  return out;
+}
+
+std::string bytes_in(py::handle h) {
+  if (!PyBytes_Check(h.ptr())) throw py::type_error("a semigroup state holds names as bytes");
+  return std::string(py::bytes(py::reinterpret_borrow<py::object>(h)));
+}
+
+// The inverse of sgroup_state; the sizes must agree with each other.
+SGroup sgroup_from_state(py::handle state) {
+  std::vector<py::object> f = items_of(state, "a semigroup state");
+  if (f.size() != 10) value_error("a semigroup state has 10 fields");
+  SGroup S;
+  S.degree = static_cast<uint32_t>(int_in(f[0], 0, SGroupBuilder::kMaxDegree, "degree"));
+  S.size = static_cast<uint32_t>(int_in(f[1], 0, kMaxCount, "size"));
+  S.hasIdentity = static_cast<int32_t>(int_in(f[2], 0, 1, "hasIdentity"));
+  S.numIdempotents = static_cast<int32_t>(int_in(f[3], 0, kMaxCount, "numIdempotents"));
+  S.idempotentsByRank = ints_in(f[4], "idempotentsByRank");
+  S.elements = ints_in(f[5], "elements");
+  for (const py::object& name : items_of(f[6], "names")) S.names.push_back(bytes_in(name));
+  for (const py::object& eq : items_of(f[7], "equations")) {
+    std::vector<py::object> sides = items_of(eq, "an equation");
+    if (sides.size() != 2) value_error("an equation has two sides");
+    S.equations.emplace_back(bytes_in(sides[0]), bytes_in(sides[1]));
+  }
+  for (const py::object& shape : items_of(f[8], "dclassShapes")) {
+    const uvector v = ints_in(shape, "a D-class shape");
+    if (v.size() != 3) value_error("a D-class shape is (kdim, idim, hdim)");
+    S.dclassShapes.push_back({v[0], v[1], v[2]});
+  }
+  for (const py::object& d : items_of(f[9], "dclasses")) {
+    std::vector<py::object> parts = items_of(d, "a D-class");
+    if (parts.size() != 5) value_error("a D-class is (kdim, idim, hdim, wdth, data)");
+    uvector dims;
+    for (size_t i = 0; i < 4; ++i)
+      dims.push_back(static_cast<int32_t>(int_in(parts[i], 0, kMaxCount, "a D-class size")));
+    DClass dc;
+    dc.data = ints_in(parts[4], "D-class data");
+    const uint64_t cells =
+        static_cast<uint64_t>(dims[0]) * static_cast<uint64_t>(dims[1]) * dims[2] * dims[3];
+    if (cells != dc.data.size()) value_error("a D-class's data does not match its sizes");
+    uvector data = std::move(dc.data);
+    dc.reshape(dims[0], dims[1], dims[2], dims[3]);
+    dc.data = std::move(data);
+    S.dclasses.push_back(std::move(dc));
+  }
+  if (S.elements.size() != static_cast<size_t>(S.size) * S.degree || S.names.size() != S.size ||
+      S.dclasses.size() != S.dclassShapes.size())
+    value_error("a semigroup state whose sizes disagree");
+  return S;
 }
 
 }  // namespace
@@ -113,32 +191,25 @@ void register_values(py::module_& m) {
   py::class_<Value>(m, "Value", "Base of the Python classes of the library values.")
       .def("__str__", [](const Value& self) { return printed(held(self)); })
       .def(
-          "__eq__",
-          [](const Value& self, py::object other) -> py::object {
-            UList o;
-            try {
-              o = to_value(other);
-            } catch (py::error_already_set&) {
-              return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-            } catch (py::builtin_exception&) {
-              return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-            }
-            return py::bool_(equal(held(self), o));
+          "_file_form",
+          [](const Value& self) {
+            std::ostringstream os;
+            write_atom_raw(os, held(self), true);
+            return text_object(os.str());
           },
-          py::is_operator())
-      .def("__hash__", &hash_of)
+          "The value file form without labels of an SA, FA, DFA or CA; '' for other values.")
       .def_property_readonly(
           "atom_type", [](const Value& self) { return held(self).atom_type(); },
           "The value's type tag (7 for SA, 9 for DFA, ...).")
       .def(
           "copy", [](const Value& self) { return to_python(held(self).copy()); },
-          "A deep copy (a new value; only DFAs compare equal to their copies).");
+          "A deep copy: a new value of the same content (equal to this one).");
 
   py::class_<CAValue, Value>(m, "CA", "A cellular automaton: rule number, width, states.")
       .def(py::init([](py::object rule, py::object width, py::object k) {
              CA ca(static_cast<uint32_t>(int_in(width, 0, kMaxCount, "width")),
                    static_cast<uint32_t>(int_in(k, 0, kMaxCount, "k")), mpz_from_int(rule));
-             check_ca(ca);
+             raise_problem(ca_problem(ca));
              return CAValue(UList(new CAAtom(ca)));
            }),
            py::arg("rule"), py::arg("width") = 3, py::arg("k") = 2,
@@ -154,7 +225,7 @@ void register_values(py::module_& m) {
           "table",
           [](const CAValue& self) {
             const CA& ca = ca_value(held(self));
-            check_ca(ca);
+            raise_problem(ca_problem(ca));
             uvector t;
             rule_table(ca, t);
             return py::list(py::cast(t));
@@ -186,7 +257,10 @@ void register_values(py::module_& m) {
           "labels", [](const SAValue& self) { return to_python(sa_value(held(self)).labels); })
       .def_property_readonly(
           "flags", [](const SAValue& self) { return flags_of(sa_value(held(self))); },
-          "(epsFree, accessible, deterministic, minimal): 0 no, 1 yes, 2 unknown.");
+          "(epsFree, accessible, deterministic, minimal): 0 no, 1 yes, 2 unknown.")
+      .def("_restore_flags", [](const SAValue& self, py::object flags) {
+        restore_flags(sa_value(held(self)), flags);
+      });
 
   py::class_<FAValue, Value>(m, "FA",
                              "A finite automaton: a semiautomaton with initial and final states.")
@@ -221,7 +295,10 @@ void register_values(py::module_& m) {
       .def_property_readonly(
           "labels", [](const FAValue& self) { return to_python(fa_value(held(self)).labels); })
       .def_property_readonly("flags",
-                             [](const FAValue& self) { return flags_of(fa_value(held(self))); });
+                             [](const FAValue& self) { return flags_of(fa_value(held(self))); })
+      .def("_restore_flags", [](const FAValue& self, py::object flags) {
+        restore_flags(fa_value(held(self)), flags);
+      });
 
   py::class_<DFAValue, Value>(m, "DFA", "A complete deterministic finite automaton.")
       .def(
@@ -308,7 +385,10 @@ void register_values(py::module_& m) {
       .def_property_readonly(
           "labels", [](const DFAValue& self) { return to_python(dfa_value(held(self)).labels); })
       .def_property_readonly("flags",
-                             [](const DFAValue& self) { return flags_of(dfa_value(held(self))); });
+                             [](const DFAValue& self) { return flags_of(dfa_value(held(self))); })
+      .def("_restore_flags", [](const DFAValue& self, py::object flags) {
+        restore_flags(dfa_value(held(self)), flags);
+      });
 
   py::class_<SGroupValue, Value>(m, "SGroup",
                                  "A transformation semigroup, every element written out.")
@@ -335,7 +415,7 @@ void register_values(py::module_& m) {
              SGroupBuilder builder(static_cast<int32_t>(n), static_cast<int32_t>(gens.size()),
                                    table);
              UList result(new SGAtom());
-             generate(builder, sg_value(result), lv == 0 ? 0 : lv == 1 ? 1 : 2);
+             released([&] { generate(builder, sg_value(result), lv == 0 ? 0 : lv == 1 ? 1 : 2); });
              return SGroupValue(result);
            }),
            py::arg("generators"), py::arg("level") = 1, py::arg("degree") = py::none(),
@@ -386,6 +466,13 @@ void register_values(py::module_& m) {
                                                            text_object(eq.second.c_str())));
                                return out;
                              })
+      .def("_state", [](const SGroupValue& self) { return sgroup_state(sg_value(held(self))); })
+      .def_static("_from_state",
+                  [](py::object state) {
+                    UList result(new SGAtom());
+                    sg_value(result) = sgroup_from_state(state);
+                    return SGroupValue(result);
+                  })
       .def_property_readonly(
           "dclass_shapes",
           [](const SGroupValue& self) {
@@ -397,7 +484,7 @@ void register_values(py::module_& m) {
           "(kdim, idim, hdim) of every regular D-class (level 2 only).");
 
   py::class_<GraphValue, Value>(m, "Graph", "A directed multigraph.")
-      .def(py::init([](py::object n, py::object edges) {
+      .def(py::init([](py::object n, py::object edges, py::object num_labels) {
              const int64_t vertices = int_in(n, 0, kMaxCount, "the number of vertices");
              std::vector<std::vector<py::object>> es;
              for (const py::object& e : items_of(edges, "edges"))
@@ -415,6 +502,13 @@ void register_values(py::module_& m) {
              if (labelled)
                for (const auto& e : es)
                  if (e.size() != 3) value_error("Graph: label every edge or none");
+             if (!num_labels.is_none()) {
+               const int64_t given = int_in(num_labels, 0, kMaxCount, "num_labels");
+               if (given < nlabels || (given > 0 && !labelled && !es.empty()))
+                 value_error("Graph: num_labels must exceed every label of a labelled graph");
+               nlabels = given;
+               labelled = given > 0;
+             }
              Graph G(static_cast<int32_t>(vertices), static_cast<int32_t>(nlabels));
              for (const auto& e : es) {
                const int64_t u = int_in(e[0], 1, vertices, "a vertex");
@@ -425,8 +519,10 @@ void register_values(py::module_& m) {
              }
              return GraphValue(UList(new GraphAtom(G)));
            }),
-           py::arg("n"), py::arg("edges") = py::tuple(),
-           "Graph(n, edges): edges (u, v) of vertices 1..n, or (u, v, label) for a labelled graph.")
+           py::arg("n"), py::arg("edges") = py::tuple(), py::arg("num_labels") = py::none(),
+           "Graph(n, edges, num_labels=None): edges (u, v) of vertices 1..n, or (u, v, label) "
+           "for a labelled graph; num_labels (default: one more than the largest label) is the "
+           "number of distinct labels the graph is meant to carry.")
       .def("__repr__", [](const GraphValue& self) { return printed(held(self)); })
       .def_property_readonly(
           "num_vertices", [](const GraphValue& self) { return graph_value(held(self)).nvertices; })
@@ -458,7 +554,16 @@ void register_values(py::module_& m) {
           },
           "The edges (u, v), or (u, v, label) when labelled, counted from 1.");
 
-  py::class_<IntArrValue, Value>(m, "IntArr", "An integer array value.")
+  py::class_<IntArrValue, Value>(m, "IntArr", py::buffer_protocol(),
+                                 "An integer array value; numpy.asarray(a) views its int32 "
+                                 "entries without a copy (read-only).")
+      .def_buffer([](const IntArrValue& self) {
+        const uvector& a = intarr_value(held(self));
+        // Values are never changed through Python, so the view is read-only.
+        return py::buffer_info(const_cast<int32_t*>(a.data()), sizeof(int32_t),
+                               py::format_descriptor<int32_t>::format(), 1,
+                               {static_cast<py::ssize_t>(a.size())}, {sizeof(int32_t)}, true);
+      })
       .def(py::init([](py::object values) {
              std::vector<int32_t> xs;
              for (const py::object& x : items_of(values, "values"))
@@ -500,6 +605,9 @@ void register_values(py::module_& m) {
            [](const FunctionValue& self) {
              return py::str("<Function {}>").format(printed(held(self)));
            })
+      .def_property_readonly(
+          "_callable", [](const FunctionValue& self) { return python_callable(held(self)); },
+          "The Python callable the function value calls; None for the library's own.")
       .def_property_readonly("arity",
                              [](const FunctionValue& self) { return arity_of(held(self)); })
       .def_property_readonly(

@@ -159,7 +159,7 @@ def test_constructor_arguments_of_the_wrong_type_are_type_errors():
 UNINITIALISED = """
 import symdyn as s
 uses = [str, repr, hash, s.sizeOf, s.classifyCA, s.minimizeFSM, s.print_line,
-        lambda x: x.copy(), lambda x: x == 5, lambda x: x.atom_type]
+        lambda x: x.copy(), lambda x: x == x, lambda x: x.atom_type]
 own = {s.CA: lambda x: x.rule, s.SA: lambda x: x.num_states, s.FA: lambda x: x.initials,
        s.DFA: lambda x: x.table, s.SGroup: lambda x: x.size, s.Graph: lambda x: x.edges,
        s.IntArr: len, s.Function: lambda x: x(1)}

@@ -107,3 +107,16 @@ def test_file_names_are_os_paths(tmp_path):
     assert str(s.read_atom(odd)) == str(s.read_atom(bytes(odd))) == "CA[ 30, 3, 2]"
     s.write_atom(CA(90), [bytes(odd), 1])
     assert str(s.read_atom(str(odd))) == "CA[ 90, 3, 2]"
+
+
+def test_set_memory_limit_turns_a_read_past_it_into_a_memory_error(tmp_path):
+    path = tmp_path / "many.sa"
+    path.write_text("SA\n3 2\n" + "1 1 2\n" * 50000)
+    try:
+        s.set_memory_limit(256 << 10)
+        assert s.memory_limit() == 256 << 10
+        with pytest.raises(MemoryError, match=r"\(limit 256 KiB; set --max-memory\)"):
+            s.read_atom(path)
+    finally:
+        s.set_memory_limit(0)
+    assert s.memory_limit() > 256 << 10 and s.read_atom(path).num_states == 3

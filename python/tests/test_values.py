@@ -52,28 +52,29 @@ def test_properties():
         arr[3]
 
 
-def test_equality_is_the_value_models():
+def test_equality_is_by_content():
     d = DFA(2, 2, [[2, 1], [1, 2]], 1, [2])
     assert d == DFA(2, 2, [[2, 1], [1, 2]], 1, [2], labels=[1, 2])  # labels do not count
     assert d != DFA(2, 2, [[2, 1], [1, 2]], 2, [2])
     assert d == d.copy() and hash(d) == hash(d.copy())
     sa = SA(1, 1)
     assert sa == sa and sa == identity(sa) and hash(sa) == hash(identity(sa))
-    assert sa != SA(1, 1) and sa != sa.copy()  # distinct machines are never equal
-    assert CA(110) != CA(110)
+    assert sa == SA(1, 1) and sa == sa.copy() and sa != SA(1, 2)
+    assert CA(110) == CA(110) and CA(110) != CA(110, 4)
     assert sa != 5 and (sa == object()) is False
 
 
-DOT_FA = """digraph {
+# The drawing the `symdyn dot` command writes for the same machine.
+DOT_FA = """digraph FA {
   rankdir=LR;
   node [shape=circle];
   1;
   2 [shape=doublecircle];
-  start [shape=point, label=""];
+  start [shape=point];
   start -> 1;
   1 -> 1 [label="a,b"];
   1 -> 2 [label="a"];
-  2 -> 1 [label="\u03b5"];
+  2 -> 1 [label="&epsilon;"];
 }
 """
 
@@ -91,6 +92,8 @@ def test_to_dot():
     wide = SA(1, 2**21, [(1, 26, 1), (1, 27, 1), (1, 2**21, 1)])
     assert '1 -> 1 [label="z,27,2097152"];' in wide.to_dot()
     assert '1 -> 2 [label="2147483646"];' in Graph(2, [(1, 2, 2**31 - 2)]).to_dot()
+    assert CA(110).to_dot().startswith('digraph CA {') and '"11" -> "10"' in CA(110).to_dot()
+    assert CA(3, 1).to_dot() == "" and CA(3, 1)._repr_svg_() is None  # width 1: no drawing
 
 
 def test_repr_svg_uses_dot_when_present(tmp_path, monkeypatch):
@@ -101,7 +104,7 @@ def test_repr_svg_uses_dot_when_present(tmp_path, monkeypatch):
     fake.write_text("#!/bin/sh\necho '<svg>'\nexec /bin/cat\n")
     fake.chmod(0o755)
     svg = fa._repr_svg_()
-    assert svg.startswith("<svg>\ndigraph {")
+    assert svg == "<svg>\n" + fa.to_dot()
 
 
 @pytest.mark.parametrize("switch, expected", [("", ""), ("symdyn.report_time = True", "*** time: ")])
@@ -129,3 +132,15 @@ def test_texts_that_are_not_utf8_come_out_as_they_went_in():
     f.__name__ = "caf\udce9"
     g = identity(f)
     assert g.name == "caf\udce9" and repr(g) == "<Function caf\udce9  1>"
+
+
+def test_operations_show_typed_signatures_and_say_what_they_raise():
+    assert s.minimizeFSM.__doc__.startswith(
+        "minimizeFSM(machine: SA | FA | DFA, nolabels: int | None = None) -> DFA\n")
+    assert s.read_atom.__doc__.startswith(
+        "read_atom(name: str | bytes | os.PathLike) -> SA | FA | DFA | CA | None\n")
+    operations = ["composeCA", "balancedCA", "classifyCA", "orbitCA", "deBruijnCA", "imageSA",
+                  "minimizeFSM", "productDFA", "makeSG", "dClassListSG", "sccGraph", "sizeOf"]
+    for name in operations:
+        text = getattr(s, name).__doc__
+        assert "Returns:" in text and "Raises:" in text and "KeyboardInterrupt" in text, name

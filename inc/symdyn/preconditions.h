@@ -1,0 +1,63 @@
+// The library's preconditions as questions: each function answers "" when its arguments meet
+// what the named algorithm or operation requires, else one line saying what is wrong. The
+// algorithms themselves stop the process on such input; a caller that must not stop (the
+// Python package raises an exception, a tool writes its own error line) asks first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "atom.h"
+#include "ca.h"
+#include "dfa.h"
+#include "fa.h"
+#include "fsm.h"
+#include "graph.h"
+#include "uvector.h"
+
+namespace symdyn {
+
+/// The rule table's needs: k >= 2, width >= 1 and k^width within 31 bits.
+std::string ca_problem(const CA& ca);
+/// Sizes within 32-bit counts and every transition within the states and symbols.
+std::string sa_problem(const SA& m);
+/// As `sa_problem`, and initial and final sets of capacity _n.
+std::string fa_problem(const FA& m);
+/// Sizes within 32-bit counts, n*k matrix entries that are states, an initial state when there
+/// are states, a final set of capacity _n.
+std::string dfa_problem(const DFA& d);
+/// Successor and label lists that match the vertex count, edges between vertices.
+std::string graph_problem(const Graph& g);
+/// The problem of the machine held by an SA, FA or DFA value; "" for other values.
+std::string machine_problem(const UList& value);
+
+/// `orbit_ca` of `config` for `steps`: nothing is read for an empty orbit; else the CA must
+/// pass `ca_problem`, the (steps+1)*n cells fit in 31 bits, and when a step is taken every cell
+/// must be a state 0 .. k-1.
+std::string orbit_problem(const CA& ca, const uvector& config, int32_t steps);
+/// `transient_periodic_ca`: a 2-state CA, and when a step is taken cells 0 or 1 and a valid CA.
+std::string transient_periodic_problem(const CA& ca, const uvector& config, int32_t bound);
+/// `compose_ca`: equal state counts, valid CAs and a composed table within 31 bits.
+std::string compose_problem(const CA& a, const CA& b);
+/// `balanced_ca` with blocks of m cells: a valid CA and k^(m+width-1) within 32 bits.
+std::string balanced_problem(const CA& ca, int32_t m);
+/// `classify_ca`: a valid CA whose pair automaton (when it is built) has countable states.
+std::string classify_problem(const CA& ca);
+/// A pair automaton on `states` states: n(n+1)/2 within 31 bits. `caller` names the builder.
+std::string pair_count_problem(uint64_t states, const char* caller);
+/// `product` of two semiautomata: n_a * n_b within 31 bits.
+std::string product_problem(const SA& a, const SA& b);
+/// `dfa_product` and `left_quotient`: b has every letter of a.
+std::string dfa_letters_problem(const DFA& a, const DFA& b);
+/// `synchronize_fischer` (as `synchronizeSA` calls it): the pair automaton of a machine with
+/// states and at most 31 letters must have countable states.
+std::string synchronize_problem(const SA& m);
+/// The 1-based states given to `op` (imageSA, traceSA) must be states 1 .. n.
+std::string start_states_problem(const uvector& states, uint32_t n, const char* op);
+/// Every letter of `word` given to `op` must be one of the k symbols a, b, ...; bytes that are
+/// not printable ASCII are shown as \xNN.
+std::string word_problem(const std::string& word, uint32_t k, const char* op);
+/// `SGroupBuilder` on a generator table of degree n and k generators (entries 0 .. n-1).
+std::string generator_table_problem(int32_t n, int32_t k, const uvector& table);
+
+}  // namespace symdyn

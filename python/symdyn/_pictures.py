@@ -1,0 +1,133 @@
+"""Pictures for notebooks: space-time diagrams of orbits as PNG, egg-box diagrams of a
+semigroup's regular D-classes as SVG."""
+
+import html
+import struct
+import zlib
+
+import numpy as np
+
+
+def png_gray(pixels):
+    """PNG bytes of a 2-D array of 8-bit gray levels (0 black, 255 white)."""
+    pixels = np.ascontiguousarray(pixels, dtype=np.uint8)
+    height, width = pixels.shape
+    if height == 0 or width == 0:
+        raise ValueError("a PNG needs at least one pixel")
+
+    def chunk(tag, data):
+        return (struct.pack(">I", len(data)) + tag + data
+                + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF))
+
+    # Each row starts with filter type 0 (none).
+    rows = np.hstack([np.zeros((height, 1), dtype=np.uint8), pixels])
+    header = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(rows.tobytes(), 6)) + chunk(b"IEND", b""))
+
+
+def draw_orbit(cells, k=2, scale=None):
+    """PNG bytes of a space-time diagram: row t is the configuration at time t, cell state 0
+    white, k-1 black and the states between in grays. `scale` (default: so that the picture
+    is at least about 400 pixels wide, at most 8) is the side of one cell in pixels."""
+    cells = np.asarray(cells)
+    if cells.ndim != 2 or cells.size == 0:
+        raise ValueError("an orbit picture needs a non-empty 2-D array (time, cell)")
+    if k < 2:
+        raise ValueError("an orbit picture needs k >= 2 states")
+    if scale is None:
+        scale = max(1, min(8, 400 // cells.shape[1]))
+    if int(scale) < 1:
+        raise ValueError("scale must be at least 1")
+    scale = int(scale)
+    states = np.clip(cells.astype(np.int64), 0, k - 1)
+    gray = (255 - states * 255 // (k - 1)).astype(np.uint8)
+    return png_gray(np.repeat(np.repeat(gray, scale, axis=0), scale, axis=1))
+
+
+def _shown(name):
+    """A name as SVG text: bytes that are not UTF-8 shown as escapes, markup escaped."""
+    return html.escape(name.encode("utf-8", "backslashreplace").decode("utf-8"))
+
+
+def _idempotent(images):
+    return all(images[q - 1] == q for q in images)
+
+
+_LINE = 16  # pixels per text line
+_CHAR = 7.5  # pixels per character of the monospace font
+_MAX_LINES = 6  # element names shown per H-class before "+N more"
+
+
+def _count(n, what):
+    return f"{n} {what}" + ("" if n == 1 else "es")
+
+
+def eggbox_svg(sg):
+    """SVG of the egg-box diagrams of the regular D-classes of a semigroup computed at level 2:
+    one grid per D-class, rows its R-classes, columns its L-classes, each cell an H-class
+    listing its elements by name; H-classes that hold an idempotent (the groups) are shaded
+    and the idempotent is marked with *."""
+    from ._symdyn import dClassListSG
+
+    dclasses = dClassListSG(sg)
+    if sg.size > 0 and dclasses is None:
+        raise ValueError("egg-box diagrams need the D-classes: make the semigroup at level 2")
+    dclasses = dclasses or []
+    name_of = {tuple(images): name for images, name in zip(sg.elements, sg.names)}
+    n = sg.degree
+    blocks = []
+    for number, d in enumerate(dclasses, 1):
+        (kdim, idim, hdim), flat = d[0], d[1:]
+        cells = []
+        for r in range(kdim):
+            row = []
+            for c in range(idim):
+                lines, group = [], False
+                for h in range(hdim):
+                    at = ((r * idim + c) * hdim + h) * n
+                    images = tuple(flat[at:at + n])
+                    idem = _idempotent(images)
+                    group = group or idem
+                    lines.append(("*" if idem else "") + _shown(name_of.get(images, "?")))
+                if len(lines) > _MAX_LINES:
+                    lines = lines[:_MAX_LINES - 1] + [f"+{len(lines) - _MAX_LINES + 1} more"]
+                row.append((lines, group))
+            cells.append(row)
+        blocks.append((number, (kdim, idim, hdim), cells))
+
+    parts, y, width = [], 10, 200
+    for number, (kdim, idim, hdim), cells in blocks:
+        longest = max((len(line) for row in cells for lines, _ in row for line in lines), default=1)
+        cell_w = max(40, int(longest * _CHAR) + 12)
+        cell_h = max(len(lines) for row in cells for lines, _ in row) * _LINE + 8
+        title = (f"D-class {number}: {_count(kdim, 'R-class')}, {_count(idim, 'L-class')}, "
+                 f"H-classes of {hdim}")
+        parts.append(f'<text x="10" y="{y + 12}" class="title">{title}</text>')
+        y += 20
+        for r, row in enumerate(cells):
+            for c, (lines, group) in enumerate(row):
+                x0, y0 = 10 + c * cell_w, y + r * cell_h
+                fill = "#d9d9d9" if group else "#ffffff"
+                parts.append(f'<rect x="{x0}" y="{y0}" width="{cell_w}" height="{cell_h}" '
+                             f'fill="{fill}" stroke="#000000"/>')
+                for i, line in enumerate(lines):
+                    parts.append(f'<text x="{x0 + 6}" y="{y0 + 4 + (i + 1) * _LINE - 4}">'
+                                 f"{line}</text>")
+        width = max(width, 20 + idim * cell_w, 20 + int(len(title) * _CHAR))
+        y += kdim * cell_h + 16
+    if not blocks:
+        parts.append('<text x="10" y="22" class="title">no regular D-class</text>')
+        y = 34
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{y}" '
+            f'viewBox="0 0 {width} {y}">'
+            '<style>text{font-family:monospace;font-size:12px}'
+            '.title{font-weight:bold}</style>' + "".join(parts) + "</svg>")
+
+
+def sgroup_repr_svg(sg):
+    """The notebook picture of a semigroup: its egg-box diagrams (None below level 2)."""
+    try:
+        return eggbox_svg(sg)
+    except ValueError:
+        return None
