@@ -14,16 +14,17 @@
 namespace symdyn {
 
 std::string generator_table_problem(int32_t n, int32_t k, const uvector& table) {
-  if (n < 1) return "degree " + std::to_string(n) + " is not positive";
-  if (n > SGroupBuilder::kMaxDegree) return "degree " + std::to_string(n) + " is too large";
-  if (k < 0) return "number of generators " + std::to_string(k) + " is negative";
+  const std::string who = "SGroupBuilder: ";
+  if (n < 1) return who + "degree " + std::to_string(n) + " is not positive";
+  if (n > SGroupBuilder::kMaxDegree) return who + "degree " + std::to_string(n) + " is too large";
+  if (k < 0) return who + "number of generators " + std::to_string(k) + " is negative";
   const size_t needed = static_cast<size_t>(n) * static_cast<size_t>(k);
   if (table.size() < needed)
-    return "table has " + std::to_string(table.size()) + " entries, " + std::to_string(needed) +
-           " needed";
+    return who + "table has " + std::to_string(table.size()) + " entries, " +
+           std::to_string(needed) + " needed";
   for (size_t p = 0; p < needed; ++p) {
     if (table[p] < 0 || table[p] >= n)
-      return "table entry " + std::to_string(p) + " is " + std::to_string(table[p]) +
+      return who + "table entry " + std::to_string(p) + " is " + std::to_string(table[p]) +
              ", not in 0 .. " + std::to_string(n - 1);
   }
   return "";
@@ -33,7 +34,7 @@ std::string generator_table_problem(int32_t n, int32_t k, const uvector& table) 
 void validate_generators(int32_t n, int32_t k, const uvector& table) {
   const std::string problem = generator_table_problem(n, k, table);
   if (problem.empty()) return;
-  print_error("SGroupBuilder: " + problem);
+  print_error(problem);
   std::exit(1);
 }
 

@@ -245,20 +245,4 @@ std::string word_problem(const std::string& word, uint32_t k, const char* op) {
   return "";
 }
 
-std::string generator_table_problem(int32_t n, int32_t k, const uvector& table) {
-  const std::string who = "SGroupBuilder: ";
-  if (n < 1) return who + "degree " + std::to_string(n) + " is not positive";
-  if (n > SGroupBuilder::kMaxDegree) return who + "degree " + std::to_string(n) + " is too large";
-  if (k < 0) return who + "number of generators " + std::to_string(k) + " is negative";
-  const size_t needed = static_cast<size_t>(n) * static_cast<size_t>(k);
-  if (table.size() < needed)
-    return who + "table has " + std::to_string(table.size()) + " entries, " +
-           std::to_string(needed) + " needed";
-  for (size_t p = 0; p < needed; ++p)
-    if (table[p] < 0 || table[p] >= n)
-      return who + "table entry " + std::to_string(p) + " is " + std::to_string(table[p]) +
-             ", not in 0 .. " + std::to_string(n - 1);
-  return "";
-}
-
 }  // namespace symdyn

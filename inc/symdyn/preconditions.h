@@ -13,6 +13,7 @@
 #include "fa.h"
 #include "fsm.h"
 #include "graph.h"
+#include "sgroup.h"
 #include "uvector.h"
 
 namespace symdyn {
@@ -57,7 +58,6 @@ std::string start_states_problem(const uvector& states, uint32_t n, const char* 
 /// Every letter of `word` given to `op` must be one of the k symbols a, b, ...; bytes that are
 /// not printable ASCII are shown as \xNN.
 std::string word_problem(const std::string& word, uint32_t k, const char* op);
-/// `SGroupBuilder` on a generator table of degree n and k generators (entries 0 .. n-1).
-std::string generator_table_problem(int32_t n, int32_t k, const uvector& table);
+// The generator table of `SGroupBuilder`: generator_table_problem in sgroup.h.
 
 }  // namespace symdyn

@@ -160,8 +160,9 @@ class SGroupBuilder {
   bool walked = false;
 };
 
-/// What makes `SGroupBuilder` refuse the table (the text after "SGroupBuilder: " in its
-/// error line), or the empty string for a table it takes.
+/// What makes `SGroupBuilder` refuse the table of degree n with k generators (entries
+/// 0 .. n-1) as the message of its error line ("SGroupBuilder: ..."), or the empty string for
+/// a table it takes.
 std::string generator_table_problem(int32_t n, int32_t k, const uvector& table);
 
 /// Enumerates the semigroup and fills `target` (replacing what it held). The builder's tables

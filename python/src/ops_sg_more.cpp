@@ -21,7 +21,7 @@ void register_sg_more(py::module_& m) {
           table.push_back(e.car().ivalue());
         }
         const std::string problem = generator_table_problem(n.ivalue(), k.ivalue(), table);
-        if (!problem.empty()) value_error("SGroupBuilder: " + problem);
+        if (!problem.empty()) value_error(problem);
         return to_python(structureSG(S));
       },
       py::arg("generators"),

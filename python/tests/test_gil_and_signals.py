@@ -48,7 +48,7 @@ def test_two_threads_compute_at_once_with_single_thread_results():
         spans[i] = (start, time.perf_counter())
 
     one = both = float("inf")
-    for _ in range(2):  # the machine is shared: the better of two runs of each
+    for _ in range(3):  # the machine is shared: the best of three runs of each
         work(0)
         one = min(one, spans[0][1] - spans[0][0])
         alone = results[0]
@@ -63,7 +63,8 @@ def test_two_threads_compute_at_once_with_single_thread_results():
         assert a0 < b1 and b0 < a1  # the two calls overlapped
         for result in results:
             assert (result.size, result.equations) == (alone.size, alone.equations)
-    assert both < 1.8 * one, (both, one)
+    if len(os.sched_getaffinity(0)) >= 2:  # with one core the overlap is all there can be
+        assert both < 1.8 * one, (both, one)
 
 
 def run_child(code, timeout=20):
