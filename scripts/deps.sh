@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; without root it only names what is missing.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libgmp-dev googletest libgtest-dev libbenchmark-dev libpng-dev python3 python3-dev pybind11-dev python3-pytest clang libclang-rt-14-dev)
+packages=(cmake g++ make pkg-config libgmp-dev googletest libgtest-dev libbenchmark-dev libpng-dev python3 python3-dev pybind11-dev python3-pytest clang libclang-rt-14-dev parallel)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
