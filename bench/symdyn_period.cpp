@@ -6,14 +6,13 @@
 #include <cstdint>
 
 #include <symdyn/ca.h>
+#include <symdyn/capacked.h>
 #include <symdyn/debruijn.h>
-
-#include "../cli/packed.h"
 
 namespace {
 
-using symdyn::cli::packed_transient_period;
-using symdyn::cli::PackedResult;
+using symdyn::packed_transient_period;
+using symdyn::PackedResult;
 
 // Steps that Brent's search takes for a result: the hare's run up to the meeting in the
 // first power-of-two window that holds both the transient and the period, then the period

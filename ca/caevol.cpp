@@ -1,10 +1,16 @@
 #include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include <symdyn/bittrie.h>
+#include <symdyn/budget.h>
 #include <symdyn/caevol.h>
+#include <symdyn/capacked.h>
 #include <symdyn/check.h>
+
+#include "packedwords.h"
 
 namespace symdyn {
 
@@ -51,8 +57,8 @@ void init_row_ca(int32_t* row, const uvector& config, uint32_t width, int cyclic
   if (cyclic) fill_pads(row, n, h, cyclic);
 }
 
-void step_ca(const int32_t* src, int32_t* dst, const uvector& table, int32_t n, uint32_t width,
-             uint32_t k, int32_t T, int cyclic) {
+void step_ca_reference(const int32_t* src, int32_t* dst, const uvector& table, int32_t n,
+                       uint32_t width, uint32_t k, int32_t T, int cyclic) {
   // clang-format off
   SYMDYN_CHECK(width >= 1 && k >= 1 && T >= 1, "step_ca");
   SYMDYN_CHECK(static_cast<std::size_t>(T) <= table.size(), "step_ca");
@@ -74,6 +80,106 @@ void step_ca(const int32_t* src, int32_t* dst, const uvector& table, int32_t n, 
   fill_pads(dst, n, h, cyclic);
 }
 
+namespace {
+
+// The packed form of a two-state step on padded 32-bit rows: the cells read are packed into
+// words, stepped 64 at a time and unpacked. The compiled rule is kept per thread for the
+// table it was made from, since callers step one table many times.
+constexpr int32_t kPackedStepMinCells = 128;
+
+bool step_packed(const int32_t* src, int32_t* dst, const uvector& table, int32_t n, uint32_t width,
+                 int cyclic) {
+  struct Compiled {
+    uint32_t width = 0;
+    uvector table;
+    std::unique_ptr<PackedCA> rule;
+  };
+  thread_local Compiled compiled;
+  thread_local std::vector<uint64_t> in, out;
+  const std::size_t T = std::size_t{1} << width;
+  if (compiled.rule == nullptr || compiled.width != width ||
+      !std::equal(compiled.table.begin(), compiled.table.end(), table.begin())) {
+    compiled.table.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(T));
+    compiled.rule = std::make_unique<PackedCA>(compiled.table, width);
+    compiled.width = width;
+  }
+  const std::size_t h = width / 2;
+  const std::size_t read = static_cast<std::size_t>(n) + width - 1;  // the positions step_ca reads
+  const std::size_t count = (h + static_cast<std::size_t>(n) + 63) / 64;
+  in.assign(std::max((read + 63) / 64, count) + 2, 0);
+  uint32_t bad = 0;
+  for (std::size_t p = 0; p < read; ++p) {
+    const uint32_t c = static_cast<uint32_t>(src[p]);
+    bad |= c;
+    in[1 + p / 64] |= static_cast<uint64_t>(c & 1) << (p % 64);
+  }
+  if ((bad & ~uint32_t{1}) != 0) return false;  // the reference reports the cell
+  out.resize(count);
+  compiled.rule->apply(in.data() + 1, out.data(), count);
+  for (std::size_t j = h; j < h + static_cast<std::size_t>(n); ++j) {
+    dst[j] = static_cast<int32_t>(out[j / 64] >> (j % 64) & 1);
+  }
+  fill_pads(dst, n, static_cast<int32_t>(h), cyclic);
+  return true;
+}
+
+// k^width, or -1 past the int32 range.
+int64_t exact_power(uint32_t k, uint32_t width) {
+  int64_t p = 1;
+  for (uint32_t t = 0; t < width; ++t) {
+    p *= k;
+    if (p > INT32_MAX) return -1;
+  }
+  return p;
+}
+
+// More states: the window value slides by taking off the leaving cell's weight instead of a
+// remainder, which for a table size other than a power of two costs a division per cell.
+// Equal to the remainder form for cells in 0 .. k-1, which are checked as they enter.
+void step_sliding(const int32_t* src, int32_t* dst, const int32_t* table, int32_t n, int32_t width,
+                  int64_t k) {
+  const int32_t h = width / 2;
+  const int64_t states = k;
+  int64_t top = 1;  // k^(width-1)
+  for (int32_t t = 1; t < width; ++t) top *= k;
+  int64_t d = 0;
+  for (int32_t t = 0; t < width; ++t) {
+    const int32_t c = src[t];
+    // clang-format off
+    SYMDYN_CHECK(0 <= c && c < states, "step_ca: cell value");
+    // clang-format on
+    d = d * k + c;
+  }
+  dst[h] = table[d];
+  for (int32_t j = 1; j < n; ++j) {
+    const int32_t c = src[j + width - 1];
+    // clang-format off
+    SYMDYN_CHECK(0 <= c && c < states, "step_ca: cell value");
+    // clang-format on
+    d = (d - src[j - 1] * top) * k + c;
+    dst[h + j] = table[d];
+  }
+}
+
+}  // namespace
+
+void step_ca(const int32_t* src, int32_t* dst, const uvector& table, int32_t n, uint32_t width,
+             uint32_t k, int32_t T, int cyclic) {
+  if (k == 2 && n >= kPackedStepMinCells && width >= 1 && width <= kPackedMaxWidth &&
+      static_cast<std::size_t>(T) == (std::size_t{1} << width) &&
+      table.size() >= static_cast<std::size_t>(T) &&
+      step_packed(src, dst, table, n, width, cyclic)) {
+    return;
+  }
+  if (k > 2 && n > 0 && width >= 1 && (T & (T - 1)) != 0 &&
+      static_cast<std::size_t>(T) <= table.size() && exact_power(k, width) == T) {
+    step_sliding(src, dst, table.data(), n, static_cast<int32_t>(width), k);
+    fill_pads(dst, n, static_cast<int32_t>(width / 2), cyclic);
+    return;
+  }
+  step_ca_reference(src, dst, table, n, width, k, T, cyclic);
+}
+
 void step_ca(int32_t* row0, int32_t* row1, int flag, const uvector& table, int32_t n,
              uint32_t width, uint32_t k, int32_t T, int cyclic) {
   if (flag == 0) {
@@ -84,6 +190,29 @@ void step_ca(int32_t* row0, int32_t* row1, int flag, const uvector& table, int32
 }
 
 void orbit_ca(const CA& ca, const uvector& config, int32_t steps, int cyclic, uvector& orbit) {
+  orbit.clear();
+  if (steps < 0 || config.empty()) return;
+  const std::size_t n = config.size();
+  const std::size_t rows = static_cast<std::size_t>(steps) + 1;
+  memory_check(rows * n * sizeof(int32_t));
+  if (!PackedCA::supports(ca) || !packed_detail::all_binary(config)) {
+    orbit_ca_reference(ca, config, steps, cyclic, orbit);
+    return;
+  }
+  orbit.resize(rows * n);
+  evolve_ca(ca, config, static_cast<uint64_t>(steps), cyclic != 0,
+            [&orbit, n](uint64_t i, const RowView& row) {
+              const uint64_t* words = row.bits->data();
+              int32_t* out = orbit.data() + i * n;
+              for (std::size_t j = 0; j < n; ++j) {
+                out[j] = static_cast<int32_t>(words[j >> 6] >> (j & 63) & 1);
+              }
+              return true;
+            });
+}
+
+void orbit_ca_reference(const CA& ca, const uvector& config, int32_t steps, int cyclic,
+                        uvector& orbit) {
   orbit.clear();
   if (steps < 0 || config.empty()) return;
   const std::size_t n = config.size();
@@ -104,7 +233,7 @@ void orbit_ca(const CA& ca, const uvector& config, int32_t steps, int cyclic, uv
     // Every step writes into a row whose left pad starts zeroed, as a fresh row would: on a
     // cyclic row shorter than the half width the pad copy reads pad cells not yet written.
     std::fill_n(row[flag ^ 1], h, 0);
-    step_ca(row[0], row[1], flag, table, cells, ca.width, ca.k, T, cyclic);
+    step_ca_reference(row[flag], row[flag ^ 1], table, cells, ca.width, ca.k, T, cyclic);
     flag ^= 1;
     std::copy_n(row[flag] + h, n, orbit.begin() + static_cast<std::ptrdiff_t>(i * n));
   }
@@ -112,6 +241,20 @@ void orbit_ca(const CA& ca, const uvector& config, int32_t steps, int cyclic, uv
 
 void transient_periodic_ca(int32_t& trans, int32_t& per, const CA& ca, const uvector& config,
                            int32_t bound, int cyclic) {
+  const uint32_t k = ca.k;
+  // clang-format off
+  SYMDYN_CHECK(k==2, "void transient_periodic_ca(int &, int &, const struct CA &, const class uvector &, int, int)");
+  // clang-format on
+  trans = 0;
+  per = 0;
+  if (bound <= 0) return;
+  const PackedResult r = ca_transient_period(ca, config, cyclic != 0, static_cast<uint64_t>(bound));
+  trans = static_cast<int32_t>(r.transient);
+  per = static_cast<int32_t>(r.period);
+}
+
+void transient_periodic_ca_trie(int32_t& trans, int32_t& per, const CA& ca, const uvector& config,
+                                int32_t bound, int cyclic) {
   const uint32_t k = ca.k;
   // clang-format off
   SYMDYN_CHECK(k==2, "void transient_periodic_ca(int &, int &, const struct CA &, const class uvector &, int, int)");
@@ -135,10 +278,13 @@ void transient_periodic_ca(int32_t& trans, int32_t& per, const CA& ca, const uve
   init_row_ca(row[0], config, ca.width, cyclic);
 
   BitTrie trie(n);
+  MemoryCharge trie_charge;
   BitTrieNode* leaf = nullptr;
   trie.insert(row[0] + h, leaf);
   int flag = 0;
   for (int32_t i = 1; i <= bound; ++i) {
+    trie_charge.set(trie.node_count() * sizeof(BitTrieNode));
+    if ((i & 0xFFFF) == 0) check_cancel();
     step_ca(row[0], row[1], flag, table, n, ca.width, ca.k, T, cyclic);
     if (trie.insert(row[flag ^ 1] + h, leaf)) {
       trans = leaf->number;

@@ -141,15 +141,17 @@ int run(const Command& self, int argc, char** argv) {
 
   const Automaton automaton(shape, rule);
   const auto n = static_cast<int32_t>(len);
-  Evolution evolution(automaton, seed_config(seed, rule, n, shape.k), cyclic);
+  const uvector config = seed_config(seed, rule, n, shape.k);
+  Evolution evolution(automaton, config, cyclic);
   // Each configuration becomes `scale` pixel rows.
   const auto width = static_cast<uint32_t>(len * scale);
   BitmapWriter image(path, format, width, static_cast<uint32_t>((steps + 1) * scale));
   std::vector<uint8_t> pixels(colour ? 3 * std::size_t{width} : width, 0);
-  evolution.run(steps, jobs, true, [&](uint64_t, const int32_t* cells) {
+  evolution.run(steps, jobs, true, [&](uint64_t, const RowView& row) {
+    const auto cell = [&](uint64_t x) { return row.cell(static_cast<int64_t>(x / scale)); };
     if (colour) {
       for (uint64_t x = 0; x < width; ++x) {
-        const Rgb& c = palette[static_cast<std::size_t>(cells[x / scale])];
+        const Rgb& c = palette[static_cast<std::size_t>(cell(x))];
         pixels[3 * x] = c.r;
         pixels[3 * x + 1] = c.g;
         pixels[3 * x + 2] = c.b;
@@ -157,7 +159,7 @@ int run(const Command& self, int argc, char** argv) {
       for (uint64_t r = 0; r < scale; ++r) image.row_rgb(pixels);
       return;
     }
-    for (uint64_t x = 0; x < width; ++x) pixels[x] = cells[x / scale] != 0 ? 1 : 0;
+    for (uint64_t x = 0; x < width; ++x) pixels[x] = cell(x) != 0 ? 1 : 0;
     for (uint64_t r = 0; r < scale; ++r) image.row(pixels);
   });
   image.finish();
@@ -193,8 +195,8 @@ const Command kDrawCommand = {
     "  -o FILE          the image to write (--output FILE also works)\n"
     "  --scale S        each cell becomes S x S pixels (default 1, at most 1024)\n"
     "  --colors C,...   one colour RRGGBB (hexadecimal, '#' allowed) per state\n"
-    "  --jobs J         threads stepping wide rows (default: the online cores); the image is\n"
-    "                   the same for every J\n"
+    "  --jobs J         threads stepping wide rows of more than 2 states (default: the\n"
+    "                   online cores); the image is the same for every J\n"
     "\n"
     "Limits: at most 2^20 pixels wide, 2^24 pixels high and 2^32 pixels in all. Memory is\n"
     "two rows, whatever T.\n"

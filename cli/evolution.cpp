@@ -12,18 +12,25 @@ namespace symdyn::cli {
 
 Evolution::Evolution(const Automaton& a, const uvector& config, bool cyclic)
     : a_(a),
+      config_(config),
       n_(static_cast<int32_t>(config.size())),
       h_(a.half()),
-      cyclic_(cyclic ? 1 : 0),
-      rows_(2 * (config.size() + 2 * a.half()), 0) {
-  init_row_ca(rows_.data(), config, a.ca.width, cyclic_);
-}
+      cyclic_(cyclic ? 1 : 0) {}
 
-void Evolution::step_all(const int32_t* src, int32_t* dst) const {
-  // A cyclic row shorter than the half width copies part of its left pad from itself: it
-  // starts zeroed, as orbit_ca's rows do.
-  std::fill_n(dst, h_, 0);
-  step_ca(src, dst, a_.table, n_, a_.ca.width, a_.ca.k, a_.table_entries(), cyclic_);
+void Evolution::run(uint64_t steps, unsigned jobs, bool every_row,
+                    const std::function<void(uint64_t, const RowView&)>& row) {
+  const uint64_t n = static_cast<uint64_t>(n_);
+  jobs = static_cast<unsigned>(std::min<uint64_t>(jobs, n / kMinCellsPerJob));
+  // Packed rows step 64 cells per word operation: a row of a million cells takes a few
+  // microseconds, too little to share out between threads step by step.
+  if (jobs <= 1 || PackedCA::supports(a_.ca)) {
+    evolve_ca(a_.ca, config_, steps, cyclic_ != 0, [&](uint64_t t, const RowView& view) {
+      if (every_row || t == steps) row(t, view);
+      return true;
+    });
+    return;
+  }
+  run_in_stretches(steps, jobs, every_row, row);
 }
 
 void Evolution::fill_pads(int32_t* row) const {
@@ -35,27 +42,20 @@ void Evolution::fill_pads(int32_t* row) const {
   std::copy_n(row + n, h_, row);
 }
 
-void Evolution::run(uint64_t steps, unsigned jobs, bool every_row,
-                    const std::function<void(uint64_t, const int32_t*)>& row) {
-  const std::size_t padded = rows_.size() / 2;
-  int32_t* rows[2] = {rows_.data(), rows_.data() + padded};
-  int flag = 0;
-  if (every_row || steps == 0) row(0, rows[0] + h_);
-  const uint64_t n = static_cast<uint64_t>(n_);
-  jobs = static_cast<unsigned>(std::min<uint64_t>(jobs, n / kMinCellsPerJob));
-  if (jobs <= 1) {
-    for (uint64_t t = 1; t <= steps; ++t) {
-      check_cancel();
-      step_all(rows[flag], rows[flag ^ 1]);
-      flag ^= 1;
-      if (every_row || t == steps) row(t, rows[flag] + h_);
-    }
-    return;
-  }
+void Evolution::run_in_stretches(uint64_t steps, unsigned jobs, bool every_row,
+                                 const std::function<void(uint64_t, const RowView&)>& row) {
+  const std::size_t padded = config_.size() + 2 * h_;
+  MemoryCharge charge(2 * padded * sizeof(int32_t));
+  std::vector<int32_t> storage(2 * padded, 0);
+  int32_t* rows[2] = {storage.data(), storage.data() + padded};
+  init_row_ca(rows[0], config_, a_.ca.width, cyclic_);
+  const auto view = [&](const int32_t* r) { return RowView{n_, nullptr, r + h_}; };
+  if (every_row || steps == 0) row(0, view(rows[0]));
 
   // Thread i steps cells [begin(i), begin(i+1)) from the shared source row into a private
   // padded row and copies them into the destination; between steps the calling thread (which
   // is thread 0) fills the pads and hands the row on.
+  const uint64_t n = static_cast<uint64_t>(n_);
   const auto begin = [&](unsigned i) { return n * i / jobs; };
   std::barrier sync(static_cast<std::ptrdiff_t>(jobs));
   bool stop = false;
@@ -67,8 +67,11 @@ void Evolution::run(uint64_t steps, unsigned jobs, bool every_row,
     step_ca(src + lo, local.data(), a_.table, count, a_.ca.width, a_.ca.k, a_.table_entries(), 0);
     std::copy_n(local.data() + h_, count, dst + h_ + lo);
   };
+  const auto local_row = [&](unsigned i) {
+    return std::vector<int32_t>(static_cast<std::size_t>(begin(i + 1) - begin(i)) + 2 * h_, 0);
+  };
   const auto worker = [&](unsigned i) {
-    std::vector<int32_t> local(static_cast<std::size_t>(begin(i + 1) - begin(i)) + 2 * h_, 0);
+    std::vector<int32_t> local = local_row(i);
     int f = 0;
     for (uint64_t t = 1; t <= steps; ++t) {
       stretch(i, local, rows[f], rows[f ^ 1]);
@@ -80,14 +83,15 @@ void Evolution::run(uint64_t steps, unsigned jobs, bool every_row,
   };
   std::vector<std::thread> threads;
   for (unsigned i = 1; i < jobs; ++i) threads.emplace_back(worker, i);
-  std::vector<int32_t> local(static_cast<std::size_t>(begin(1)) + 2 * h_, 0);
+  std::vector<int32_t> local = local_row(0);
+  int flag = 0;
   for (uint64_t t = 1; t <= steps && !stop; ++t) {
     stretch(0, local, rows[flag], rows[flag ^ 1]);
     sync.arrive_and_wait();
     flag ^= 1;
     try {
       fill_pads(rows[flag]);
-      if (every_row || t == steps) row(t, rows[flag] + h_);
+      if (every_row || t == steps) row(t, view(rows[flag]));
       check_cancel();
     } catch (...) {
       failure = std::current_exception();

@@ -41,12 +41,12 @@ int run(const Command& self, int argc, char** argv) {
   const unsigned jobs = parse_jobs(args);
 
   const Automaton automaton(shape, rule);
-  Evolution evolution(automaton, seed_config(seed, rule, static_cast<int32_t>(len), shape.k),
-                      cyclic);
+  const uvector config = seed_config(seed, rule, static_cast<int32_t>(len), shape.k);
+  Evolution evolution(automaton, config, cyclic);
   if (!stats) {
     std::string line(len + 1, '\n');
-    evolution.run(steps, jobs, true, [&](uint64_t, const int32_t* cells) {
-      for (uint64_t j = 0; j < len; ++j) line[j] = cell_digit(cells[j]);
+    evolution.run(steps, jobs, true, [&](uint64_t, const RowView& row) {
+      for (uint64_t j = 0; j < len; ++j) line[j] = cell_digit(row.cell(static_cast<int64_t>(j)));
       std::fwrite(line.data(), 1, line.size(), stdout);
       if (std::ferror(stdout) != 0) flush_output();
     });
@@ -54,8 +54,12 @@ int run(const Command& self, int argc, char** argv) {
   }
   uint64_t population = 0;
   const auto start = std::chrono::steady_clock::now();
-  evolution.run(steps, jobs, false, [&](uint64_t, const int32_t* cells) {
-    for (uint64_t j = 0; j < len; ++j) population += cells[j] != 0 ? 1 : 0;
+  evolution.run(steps, jobs, false, [&](uint64_t, const RowView& row) {
+    if (row.bits != nullptr) {
+      population = static_cast<uint64_t>(row.bits->population());
+      return;
+    }
+    for (uint64_t j = 0; j < len; ++j) population += row.cells[j] != 0 ? 1 : 0;
   });
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -93,8 +97,9 @@ const Command kEvolveCommand = {
     "                digits 0 .. K-1 for cells 0, 1, ... (zeros after its end); or @FILE, a\n"
     "                file holding such a pattern\n"
     "  --stats       the one summary line instead of the rows\n"
-    "  --jobs J      threads stepping wide rows, from 2^14 cells per thread (default: the\n"
-    "                online cores); the rows are the same for every J\n"
+    "  --jobs J      threads stepping wide rows of more than 2 states, from 2^14 cells per\n"
+    "                thread (default: the online cores; two-state rows are stepped 64 cells\n"
+    "                per word operation on one thread); the rows are the same for every J\n"
     "\n"
     "Memory is two rows, whatever T.\n"
     "\n"

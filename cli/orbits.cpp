@@ -1,55 +1,13 @@
 #include "orbits.h"
 
-#include <algorithm>
-
 #include <symdyn/budget.h>
-#include <symdyn/caevol.h>
+#include <symdyn/capacked.h>
 
 namespace symdyn::cli {
 
-namespace {
-
-// Brent's search on padded rows. The pads follow from the cells (zero, or the wrapped cells),
-// so equal rows are equal configurations.
-PackedResult row_search(const Automaton& a, const uvector& config, uint64_t bound, bool cyclic,
-                        const StepObserver* observer) {
-  const auto n = static_cast<int32_t>(config.size());
-  const uint32_t h = a.half();
-  const int c = cyclic ? 1 : 0;
-  // A cyclic row shorter than the half width copies part of its left pad from itself; zeroing
-  // that pad first, as orbit_ca does, keeps the row a function of its cells.
-  const bool zero_pad = cyclic && static_cast<uint32_t>(n) < h;
-  uvector start(config.size() + 2 * h, 0);
-  init_row_ca(start.data(), config, a.ca.width, c);
-  uvector scratch(start.size(), 0);
-  const auto step = [&](uvector& row) {
-    if (zero_pad) std::fill_n(scratch.begin(), h, 0);
-    step_ca(row.data(), scratch.data(), a.table, n, a.ca.width, a.ca.k, a.table_entries(), c);
-    row.swap(scratch);
-  };
-  return brent_search(start, step, bound, observer);
-}
-
-}  // namespace
-
 PackedResult find_orbit(const Automaton& a, const uvector& config, uint64_t bound, bool cyclic,
                         const StepObserver* observer) {
-  const auto n = static_cast<int32_t>(config.size());
-  const int elementary = a.elementary_rule();
-  if (elementary >= 0 && n <= kPackedMaxCells) {
-    return packed_transient_period(static_cast<unsigned>(elementary), cyclic, pack_cells(config), n,
-                                   bound, observer);
-  }
-  if (a.ca.k == 2 && cyclic && static_cast<uint32_t>(n) < a.half()) {
-    // Here the search's rows carry pads left over from earlier steps: only the trie search
-    // itself gives its answers. A few cells have at most 2^n configurations.
-    int32_t trans = 0;
-    int32_t per = 0;
-    const auto b = static_cast<int32_t>(std::min<uint64_t>(bound, INT32_MAX));
-    transient_periodic_ca(trans, per, a.ca, config, b, 1);
-    return {static_cast<uint64_t>(trans), static_cast<uint64_t>(per)};
-  }
-  return row_search(a, config, bound, cyclic, observer);
+  return ca_transient_period(a.ca, config, cyclic, bound, observer);
 }
 
 namespace {

@@ -6,15 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include <symdyn/capacked.h>
 #include <symdyn/uvector.h>
 
 #include "automaton.h"
-#include "packed.h"
 
 namespace symdyn::cli {
 
 /// Transient and period of the orbit of `config`: (0, 0) unless transient + period <= bound.
-/// Elementary automata on at most 64 cells step packed words; the rest steps padded rows.
+/// Two-state automata step packed rows (elementary ones on at most 64 cells one word), the
+/// rest padded rows of int cells.
 PackedResult find_orbit(const Automaton& a, const uvector& config, uint64_t bound, bool cyclic,
                         const StepObserver* observer = nullptr);
 

@@ -10,14 +10,14 @@
 #include <new>
 #include <string>
 
+#include <symdyn/budget.h>
 #include <symdyn/ca.h>
-#include <symdyn/caevol.h>
+#include <symdyn/capacked.h>
 #include <symdyn/diagnostics.h>
-#include <symdyn/uvector.h>
 
 namespace {
 
-using symdyn::uvector;
+using symdyn::PackedRow;
 
 enum SeedPosition { kLeft = 0, kMiddle = 1, kRight = 2 };
 
@@ -108,7 +108,9 @@ Settings read_settings(int argc, char** argv) {
   return s;
 }
 
-uvector starting_configuration(const Settings& s) {
+// The configuration is built packed, one bit per cell, so that the longest lengths need an
+// eighth of a byte per cell and no 32-bit copy.
+PackedRow starting_configuration(const Settings& s) {
   if (s.len < 1) fail("the length must be at least 1 (got " + std::to_string(s.len) + ")");
   const std::size_t len = static_cast<std::size_t>(s.len);
   if (s.has_pattern && !s.random) {
@@ -120,59 +122,59 @@ uvector starting_configuration(const Settings& s) {
       }
     }
   }
-  uvector config(len, 0);
+  PackedRow config(s.len);
   if (s.random) {
     // The seed is the 32-bit sum len + rule, so a run is repeatable on one platform.
     srand(static_cast<unsigned>(static_cast<uint32_t>(s.len) + static_cast<uint32_t>(s.rule)));
-    for (auto& cell : config) cell = rand() % 2;
+    for (std::size_t j = 0; j < len; ++j) config.set(static_cast<int64_t>(j), rand() % 2 != 0);
   } else if (s.has_pattern) {
     // Cells beyond the end of a shorter pattern stay 0.
     const std::size_t seeded = std::min(len, s.pattern.size());
-    for (std::size_t i = 0; i < seeded; ++i) config[i] = s.pattern[i] - '0';
+    for (std::size_t i = 0; i < seeded; ++i)
+      config.set(static_cast<int64_t>(i), s.pattern[i] == '1');
   } else {
     const std::size_t cell = s.seed_position == kLeft     ? 0
                              : s.seed_position == kMiddle ? len / 2
                                                           : len - 1;
-    config[cell] = 1;
+    config.set(static_cast<int64_t>(cell), true);
   }
   return config;
 }
 
-void print_orbit(const uvector& orbit, std::size_t len, bool enumerate) {
+// The listing recomputes the orbit row by row, so it needs two rows whatever its length.
+void print_orbit(const symdyn::CA& ca, const PackedRow& config, uint64_t steps, bool cyclic,
+                 bool enumerate) {
   std::string line;
   std::printf("\n");
   std::fflush(stdout);
-  const std::size_t steps = orbit.size() / len;
-  for (std::size_t i = 0; i < steps; ++i) {
+  symdyn::evolve_ca(ca, config, steps, cyclic, [&](uint64_t i, const symdyn::RowView& row) {
     line.clear();
     if (enumerate) {
       char number[32];
-      std::snprintf(number, sizeof number, "%6zu ", i);
+      std::snprintf(number, sizeof number, "%6llu ", static_cast<unsigned long long>(i));
       line += number;
     }
     line += '\x19';
-    for (std::size_t j = 0; j < len; ++j) line += orbit[i * len + j] != 0 ? '\x02' : ' ';
+    for (int64_t j = 0; j < row.n; ++j) line += row.bits->get(j) ? '\x02' : ' ';
     line += "\x19\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
-  }
+    return true;
+  });
   std::printf("\n");
   std::fflush(stdout);
 }
 
 int run(const Settings& s) {
   const symdyn::CA ca(3, 2, s.rule);
-  const uvector config = starting_configuration(s);
-  int32_t trans = 0;
-  int32_t per = 0;
-  symdyn::transient_periodic_ca(trans, per, ca, config, s.bound, s.cyclic ? 1 : 0);
-  std::printf("CA: %d  cyclic: %d  trans/per: %6d %6d\n", s.rule, s.cyclic ? 1 : 0, trans, per);
+  const PackedRow config = starting_configuration(s);
+  // Brent's cycle detection on packed rows: a few rows of memory, whatever the bound.
+  const symdyn::PackedResult r = symdyn::ca_transient_period(
+      ca, config, s.cyclic, s.bound <= 0 ? 0 : static_cast<uint64_t>(s.bound));
+  std::printf("CA: %d  cyclic: %d  trans/per: %6d %6d\n", s.rule, s.cyclic ? 1 : 0,
+              static_cast<int>(r.transient), static_cast<int>(r.period));
   std::fflush(stdout);
-  if (s.print_orbit) {
-    uvector orbit;
-    symdyn::orbit_ca(ca, config, trans + per, s.cyclic ? 1 : 0, orbit);
-    print_orbit(orbit, config.size(), s.enumerate);
-  }
+  if (s.print_orbit) print_orbit(ca, config, r.transient + r.period, s.cyclic, s.enumerate);
   return 0;
 }
 
@@ -183,6 +185,9 @@ int main(int argc, char** argv) {
   const Settings settings = read_settings(argc, argv);
   try {
     return run(settings);
+  } catch (const symdyn::MemoryBudgetError& e) {
+    std::fflush(stdout);
+    fail(e.what());
   } catch (const std::bad_alloc&) {
     // A length or bound this large cannot be followed in memory: say so instead of aborting.
     std::fflush(stdout);

@@ -20,6 +20,7 @@
 // Cellular automata.
 #include "ca.h"
 #include "caevol.h"
+#include "capacked.h"
 #include "debruijn.h"
 
 // Values, function values and list operations.

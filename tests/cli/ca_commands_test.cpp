@@ -14,8 +14,8 @@
 
 #include <symdyn/ca.h>
 #include <symdyn/caevol.h>
+#include <symdyn/capacked.h>
 
-#include "../../cli/packed.h"
 #include "run_cli.h"
 
 namespace {
@@ -284,17 +284,17 @@ TEST(Period, PackedSearchEqualsTheTrieSearchUpTo20Cells) {
           // 2^20 + 1 steps always see a repetition on 20 cells.
           symdyn::transient_periodic_ca(t, p, CA(3, 2, static_cast<int>(rule)), config,
                                         (1 << 20) + 1, cyclic);
-          const auto x = symdyn::cli::pack_cells(config);
-          const auto got = symdyn::cli::packed_transient_period(rule, cyclic != 0, x, n);
+          const auto x = symdyn::pack_cells(config);
+          const auto got = symdyn::packed_transient_period(rule, cyclic != 0, x, n);
           ASSERT_EQ(got.transient, static_cast<uint64_t>(t))
               << "rule " << rule << " n " << n << " cell " << cell << " cyclic " << cyclic;
           ASSERT_EQ(got.period, static_cast<uint64_t>(p))
               << "rule " << rule << " n " << n << " cell " << cell << " cyclic " << cyclic;
           // The bound: exactly transient + period steps find it, one step fewer does not.
           const uint64_t steps = got.transient + got.period;
-          EXPECT_EQ(symdyn::cli::packed_transient_period(rule, cyclic != 0, x, n, steps), got);
-          EXPECT_EQ(symdyn::cli::packed_transient_period(rule, cyclic != 0, x, n, steps - 1),
-                    symdyn::cli::PackedResult{});
+          EXPECT_EQ(symdyn::packed_transient_period(rule, cyclic != 0, x, n, steps), got);
+          EXPECT_EQ(symdyn::packed_transient_period(rule, cyclic != 0, x, n, steps - 1),
+                    symdyn::PackedResult{});
         }
       }
     }
@@ -310,9 +310,8 @@ TEST(Period, PackedStepEqualsTheRowStep) {
         uvector orbit;
         symdyn::orbit_ca(CA(3, 2, static_cast<int>(rule)), config, 1, cyclic, orbit);
         const uvector next(orbit.begin() + n, orbit.end());
-        const uint64_t x = symdyn::cli::pack_cells(config);
-        EXPECT_EQ(symdyn::cli::unpack_cells(symdyn::cli::packed_step_rule(rule, cyclic, x, n), n),
-                  next)
+        const uint64_t x = symdyn::pack_cells(config);
+        EXPECT_EQ(symdyn::unpack_cells(symdyn::packed_step_rule(rule, cyclic, x, n), n), next)
             << "rule " << rule << " n " << n << " cyclic " << cyclic;
       }
     }

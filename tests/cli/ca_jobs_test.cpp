@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../../cli/packed.h"
+#include <symdyn/capacked.h>
+
 #include "../../cli/parallel.h"
 #include "run_cli.h"
 
@@ -72,7 +73,7 @@ TEST(Jobs, SeedAllSplitOverThreadsFindsTheFirstLongestPeriod) {
     const auto rows = lines(r.out);
     ASSERT_EQ(rows.size(), 2u);
     for (unsigned rule : {109u, 110u}) {
-      symdyn::cli::PackedResult best{0, 0};
+      symdyn::PackedResult best{0, 0};
       std::string witness(len, '0');
       for (uint64_t s = 0; s < (uint64_t{1} << len); ++s) {
         uint64_t x = 0;
@@ -82,7 +83,7 @@ TEST(Jobs, SeedAllSplitOverThreadsFindsTheFirstLongestPeriod) {
           x |= cell << j;
           pattern += static_cast<char>('0' + cell);
         }
-        const auto got = symdyn::cli::packed_transient_period(rule, cyclic, x, len, 16384);
+        const auto got = symdyn::packed_transient_period(rule, cyclic, x, len, 16384);
         if (got.period > best.period) {
           best = got;
           witness = pattern;

@@ -398,18 +398,20 @@ TEST(Draw, MoreStatesInColour) {
 }
 
 TEST(Draw, WideRowsAreTheSameOnEveryNumberOfThreads) {
+  // Three states: rows of int cells, stepped in stretches by several threads.
   std::string images[2];
   const char* jobs[2] = {"1", "4"};
   for (int i = 0; i < 2; ++i) {
-    const std::string path = temp_path(std::string("wide") + jobs[i] + ".pbm");
-    const Result r = symdyn({"draw", "110", "--len", "70001", "--steps", "20", "--seed", "random",
-                             "--cyclic", "--jobs", jobs[i], "-o", path});
+    const std::string path = temp_path(std::string("wide") + jobs[i] + ".png");
+    const Result r =
+        symdyn({"draw", "1815", "--width", "2", "--states", "3", "--len", "70001", "--steps", "20",
+                "--seed", "random", "--cyclic", "--jobs", jobs[i], "-o", path});
     ASSERT_EQ(r.status, 0) << r.err;
     std::ifstream in(path, std::ios::binary);
     images[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::remove(path.c_str());
   }
-  EXPECT_EQ(images[0].size(), std::string("P4\n70001 21\n").size() + 21 * 8751u);
+  EXPECT_GT(images[0].size(), 1000u);
   EXPECT_TRUE(images[0] == images[1]);
 }
 

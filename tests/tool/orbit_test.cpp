@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <symdyn/caevol.h>
 
 #include "run_tool.h"
 
@@ -184,6 +187,75 @@ TEST(OrbitTool, BadInputIsAnErrorBeforeAnyOutput) {
   }
   EXPECT_NE(orbit({"-x", "12", "30"}).err.find("binary"), std::string::npos);
   EXPECT_NE(orbit({"30", "0"}).err.find("length"), std::string::npos);
+}
+
+// Rows of several words and long orbits: the result line is the trie search's on the same
+// start, and the listing is the recorded orbit, row for row.
+TEST(OrbitTool, LongRowsAgreeWithTheTrieSearchAndTheRecordedOrbit) {
+  struct Case {
+    bool cyclic;
+    std::string seed;
+    int32_t bound;
+    int rule;
+    int len;
+  };
+  // Bounds below, at and above transient + period (0 + 126 for rule 150 on 129 cells).
+  const std::vector<Case> cases = {
+      {false, "-m", 16384, 90, 65},  {true, "-m", 16384, 90, 128}, {true, "-R", 16384, 30, 19},
+      {false, "-r", 16384, 110, 70}, {true, "-R", 16384, 54, 130}, {true, "-m", 16384, 73, 100},
+      {false, "-m", 125, 150, 129},  {false, "-m", 126, 150, 129}, {false, "-l", 127, 150, 129},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {c.seed, "-n", "-b", std::to_string(c.bound)};
+    if (c.cyclic) args.push_back("-c");
+    args.push_back(std::to_string(c.rule));
+    args.push_back(std::to_string(c.len));
+    const Result r = orbit(args);
+    ASSERT_EQ(r.status, 0);
+    const bool cyclic = c.cyclic;
+    const std::string& seed = c.seed;
+    const int32_t bound = c.bound;
+    symdyn::uvector config(static_cast<std::size_t>(c.len), 0);
+    if (seed == "-R") {
+      srand(static_cast<unsigned>(c.len + c.rule));
+      for (auto& cell : config) cell = rand() % 2;
+    } else {
+      config[seed == "-l" ? 0 : seed == "-m" ? config.size() / 2 : config.size() - 1] = 1;
+    }
+    const symdyn::CA ca(3, 2, c.rule);
+    int32_t trans = 0;
+    int32_t per = 0;
+    symdyn::transient_periodic_ca_trie(trans, per, ca, config, bound, cyclic ? 1 : 0);
+    char numbers[32];
+    std::snprintf(numbers, sizeof numbers, "%6d %6d", trans, per);
+    std::string want = result_line(c.rule, cyclic ? 1 : 0, numbers) + "\n";
+    symdyn::uvector orbit_cells;
+    symdyn::orbit_ca_reference(ca, config, trans + per, cyclic ? 1 : 0, orbit_cells);
+    for (int32_t i = 0; i <= trans + per; ++i) {
+      std::string cells;
+      for (int j = 0; j < c.len; ++j)
+        cells += orbit_cells[static_cast<std::size_t>(i * c.len + j)] ? '1' : '0';
+      want += row(cells, i);
+    }
+    EXPECT_EQ(r.out, want + "\n") << c.rule << " " << c.len;
+  }
+}
+
+// The limit comes from the environment; a run past it says so in one line and fails, and the
+// same run within it gives its result.
+TEST(OrbitTool, MemoryBudgetFromTheEnvironment) {
+  setenv("SYMDYN_MAX_MEMORY", "64K", 1);
+  const Result tight = orbit({"0", "1000000"});
+  setenv("SYMDYN_MAX_MEMORY", "4M", 1);
+  const Result roomy = orbit({"0", "1000000"});
+  unsetenv("SYMDYN_MAX_MEMORY");
+  EXPECT_EQ(tight.status, 1);
+  EXPECT_EQ(tight.out, "");
+  EXPECT_EQ(tight.err,
+            "error: needs more than 122.1 KiB of memory (limit 64 KiB; set --max-memory)\n");
+  EXPECT_EQ(roomy.status, 0);
+  EXPECT_EQ(roomy.out, result_line(0, 0, "     1      1"));
+  EXPECT_EQ(roomy.err, "");
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+// One step of an elementary rule on long rows: the library's packed engine (PackedCA::step,
+// which orbit_ca, evolve_ca and the orbit search run on) and the 32-bit rows of step_ca,
+// both against a minimal bit-sliced kernel written here, timed in the same run. Each figure
+// is the median of several repetitions, since the machine is shared.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <symdyn/ca.h>
+#include <symdyn/caevol.h>
+#include <symdyn/capacked.h>
+
+namespace {
+
+using symdyn::CA;
+
+// The reference: 64 cells per word, the rule as a formula of the left, centre and right
+// words, zero cells outside a row of n cells held between two zero words.
+template <int Rule>
+inline uint64_t formula(uint64_t l, uint64_t c, uint64_t r) {
+  if constexpr (Rule == 90) return l ^ r;
+  if constexpr (Rule == 30) return l ^ (c | r);
+  if constexpr (Rule == 110) return (c ^ r) | (c & ~l);
+}
+
+template <int Rule>
+void reference_step(const uint64_t* x, uint64_t* y, std::size_t words, uint64_t last_mask) {
+  for (std::size_t i = 0; i < words; ++i) {
+    const uint64_t c = x[i];
+    y[i] = formula<Rule>((c << 1) | (x[i - 1] >> 63), c, (c >> 1) | (x[i + 1] << 63));
+  }
+  y[words - 1] &= last_mask;
+}
+
+using Clock = std::chrono::steady_clock;
+
+template <class F>
+double median_seconds(F&& run, int repetitions) {
+  std::vector<double> times;
+  for (int i = 0; i < repetitions; ++i) {
+    const auto start = Clock::now();
+    run();
+    times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+template <int Rule>
+void BM_StepAgainstReference(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  const std::size_t words = static_cast<std::size_t>((n + 63) / 64);
+  const uint64_t last_mask = symdyn::cell_mask(static_cast<int>((n - 1) % 64 + 1));
+  // About 2*10^8 cell updates per repetition of the packed forms, 2*10^7 of step_ca.
+  const int64_t steps = std::max<int64_t>(1, 200'000'000 / n);
+  const int64_t int_steps = std::max<int64_t>(1, steps / 10);
+  constexpr int kRepetitions = 5;
+
+  symdyn::PackedRow start(n);
+  start.set(n / 2, true);
+  std::vector<uint64_t> ref_a(words + 2, 0);
+  std::vector<uint64_t> ref_b(words + 2, 0);
+  std::copy_n(start.data(), words, ref_a.data() + 1);
+  const symdyn::PackedCA engine(CA(3, 2, Rule));
+  symdyn::PackedRow a = start;
+  symdyn::PackedRow b(n);
+
+  symdyn::uvector table;
+  symdyn::rule_table(CA(3, 2, Rule), table);
+  std::vector<int32_t> rows(2 * static_cast<std::size_t>(n + 2), 0);
+  symdyn::init_row_ca(rows.data(), start.cells(), 3, 0);
+
+  double engine_s = 0;
+  double reference_s = 0;
+  double step_ca_s = 0;
+  for (auto _ : state) {
+    reference_s = median_seconds(
+        [&] {
+          for (int64_t t = 0; t < steps; ++t) {
+            reference_step<Rule>(ref_a.data() + 1, ref_b.data() + 1, words, last_mask);
+            ref_a.swap(ref_b);
+          }
+        },
+        kRepetitions);
+    engine_s = median_seconds(
+        [&] {
+          for (int64_t t = 0; t < steps; ++t) {
+            engine.step(a.data(), b.data(), n, false);
+            std::swap(a, b);
+          }
+        },
+        kRepetitions);
+    step_ca_s = median_seconds(
+        [&] {
+          int flag = 0;
+          for (int64_t t = 0; t < int_steps; ++t) {
+            symdyn::step_ca(rows.data(), rows.data() + n + 2, flag, table, static_cast<int32_t>(n),
+                            3, 2, 8, 0);
+            flag ^= 1;
+          }
+          benchmark::DoNotOptimize(rows.data());
+        },
+        kRepetitions);
+  }
+  // Both packed forms have taken the same number of steps from the same row.
+  if (!std::equal(a.data(), a.data() + words, ref_a.data() + 1)) {
+    std::fprintf(stderr, "rule %d, %lld cells: the engine and the reference disagree\n", Rule,
+                 static_cast<long long>(n));
+    std::abort();
+  }
+  const double cells = static_cast<double>(n) * static_cast<double>(steps);
+  state.counters["engine_Gcell/s"] = cells / engine_s / 1e9;
+  state.counters["reference_Gcell/s"] = cells / reference_s / 1e9;
+  state.counters["step_ca_Gcell/s"] =
+      static_cast<double>(n) * static_cast<double>(int_steps) / step_ca_s / 1e9;
+  // The goal: at most 2.
+  state.counters["engine/reference"] = engine_s / reference_s;
+}
+
+#define SYMDYN_STEP_BENCH(rule)            \
+  BENCHMARK(BM_StepAgainstReference<rule>) \
+      ->ArgName("cells")                   \
+      ->Arg(10'000)                        \
+      ->Arg(100'000)                       \
+      ->Arg(1'000'000)                     \
+      ->Iterations(1)                      \
+      ->Unit(benchmark::kMillisecond)
+
+SYMDYN_STEP_BENCH(90);
+SYMDYN_STEP_BENCH(30);
+SYMDYN_STEP_BENCH(110);
+
+// More states on 32-bit rows: step_ca (the window value slides) against the remainder form
+// of step_ca_reference, on a table size that is not a power of two.
+void BM_ThreeStatesAgainstReference(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  const uint32_t width = static_cast<uint32_t>(state.range(1));
+  const CA ca(width, 3, mpz_class("123456789012345678901234567890"));
+  symdyn::uvector table;
+  symdyn::rule_table(ca, table);
+  const int32_t T = static_cast<int32_t>(table.size());
+  const std::size_t padded = static_cast<std::size_t>(n) + 2 * (width / 2);
+  std::vector<int32_t> src(padded, 0);
+  for (std::size_t j = 0; j < padded; ++j) src[j] = static_cast<int32_t>(j * 7 % 3);
+  std::vector<int32_t> dst(padded, 0);
+  const int64_t steps = std::max<int64_t>(1, 20'000'000 / n);
+  double fast_s = 0;
+  double reference_s = 0;
+  for (auto _ : state) {
+    reference_s = median_seconds(
+        [&] {
+          for (int64_t t = 0; t < steps; ++t) {
+            symdyn::step_ca_reference(src.data(), dst.data(), table, n, width, 3, T, 1);
+          }
+          benchmark::DoNotOptimize(dst.data());
+        },
+        5);
+    fast_s = median_seconds(
+        [&] {
+          for (int64_t t = 0; t < steps; ++t) {
+            symdyn::step_ca(src.data(), dst.data(), table, n, width, 3, T, 1);
+          }
+          benchmark::DoNotOptimize(dst.data());
+        },
+        5);
+  }
+  const double cells = static_cast<double>(n) * static_cast<double>(steps);
+  state.counters["step_ca_Gcell/s"] = cells / fast_s / 1e9;
+  state.counters["reference_Gcell/s"] = cells / reference_s / 1e9;
+  state.counters["reference/step_ca"] = reference_s / fast_s;
+}
+BENCHMARK(BM_ThreeStatesAgainstReference)
+    ->ArgNames({"cells", "width"})
+    ->Args({1'000'000, 3})
+    ->Args({1'000'000, 5})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

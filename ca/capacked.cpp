@@ -1,0 +1,401 @@
+// Two-state rules compiled into word operations (PackedCA) and packed rows (PackedRow).
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include <symdyn/capacked.h>
+#include <symdyn/check.h>
+
+#include "packedwords.h"
+
+namespace symdyn {
+
+using packed_detail::tail_mask;
+using packed_detail::words_for;
+
+namespace {
+
+// ---- width 3: a fixed formula per rule ----
+
+// The rule's algebraic normal form: the XOR of the monomials in l, c, r whose coefficient
+// is 1. Fewer operations than the selection tree for the linear and near-linear rules.
+constexpr unsigned anf_of(unsigned rule) {
+  unsigned a = rule & 255;
+  for (unsigned step = 1; step < 8; step <<= 1) {
+    for (unsigned m = 0; m < 8; ++m) {
+      if ((m & step) != 0) a ^= ((a >> (m ^ step)) & 1) << m;
+    }
+  }
+  return a;
+}
+
+constexpr int anf_cost(unsigned anf) {
+  int terms = 0;
+  int ands = 0;
+  for (unsigned m = 0; m < 8; ++m) {
+    if ((anf >> m & 1) == 0) continue;
+    ++terms;
+    ands += (m == 3 || m == 5 || m == 6) ? 1 : (m == 7 ? 2 : 0);
+  }
+  return terms + ands;
+}
+
+// A function of two cells by its 4-entry table (entry 2a + b), in at most two operations.
+template <unsigned Table>
+inline uint64_t formula2(uint64_t a, uint64_t b) {
+  constexpr unsigned t = Table & 15;
+  if constexpr (t == 0) return 0;
+  if constexpr (t == 1) return ~(a | b);
+  if constexpr (t == 2) return ~a & b;
+  if constexpr (t == 3) return ~a;
+  if constexpr (t == 4) return a & ~b;
+  if constexpr (t == 5) return ~b;
+  if constexpr (t == 6) return a ^ b;
+  if constexpr (t == 7) return ~(a & b);
+  if constexpr (t == 8) return a & b;
+  if constexpr (t == 9) return ~(a ^ b);
+  if constexpr (t == 10) return b;
+  if constexpr (t == 11) return ~a | b;
+  if constexpr (t == 12) return a;
+  if constexpr (t == 13) return a | ~b;
+  if constexpr (t == 14) return a | b;
+  if constexpr (t == 15) return ~uint64_t{0};
+}
+
+template <unsigned Rule>
+inline uint64_t formula3(uint64_t l, uint64_t c, uint64_t r) {
+  constexpr unsigned anf = anf_of(Rule);
+  constexpr unsigned l0 = Rule & 15;  // the table of (c, r) when l is 0
+  constexpr unsigned l1 = Rule >> 4 & 15;
+  if constexpr (l0 == l1) {
+    return formula2<l0>(c, r);
+  } else if constexpr (l1 == (~l0 & 15)) {
+    return l ^ formula2<l0>(c, r);  // rules 30, 90, 150 and their kin
+  } else if constexpr (anf_cost(anf) <= 6) {
+    // Monomial m has bit 2 for l, bit 1 for c, bit 0 for r.
+    uint64_t v = (anf & 1) != 0 ? ~uint64_t{0} : 0;
+    if constexpr ((anf >> 1 & 1) != 0) v ^= r;
+    if constexpr ((anf >> 2 & 1) != 0) v ^= c;
+    if constexpr ((anf >> 3 & 1) != 0) v ^= c & r;
+    if constexpr ((anf >> 4 & 1) != 0) v ^= l;
+    if constexpr ((anf >> 5 & 1) != 0) v ^= l & r;
+    if constexpr ((anf >> 6 & 1) != 0) v ^= l & c;
+    if constexpr ((anf >> 7 & 1) != 0) v ^= l & c & r;
+    return v;
+  } else {
+    constexpr auto bit = [](unsigned d) { return (Rule >> d & 1) != 0 ? ~uint64_t{0} : 0; };
+    const auto pick = [](uint64_t s, uint64_t one, uint64_t zero) {
+      return zero ^ (s & (one ^ zero));
+    };
+    const uint64_t l0 = pick(c, pick(r, bit(3), bit(2)), pick(r, bit(1), bit(0)));
+    const uint64_t l1 = pick(c, pick(r, bit(7), bit(6)), pick(r, bit(5), bit(4)));
+    return pick(l, l1, l0);
+  }
+}
+
+template <unsigned Rule>
+void apply3(const uint64_t* x, uint64_t* y, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const uint64_t c = x[i];
+    const uint64_t l = (c << 1) | (x[i - 1] >> 63);  // bit j: cell j-1
+    const uint64_t r = (c >> 1) | (x[i + 1] << 63);  // bit j: cell j+1
+    y[i] = formula3<Rule>(l, c, r);
+  }
+}
+
+using Apply3 = void (*)(const uint64_t*, uint64_t*, std::size_t);
+
+template <std::size_t... I>
+constexpr std::array<Apply3, 256> apply3_table(std::index_sequence<I...>) {
+  return {{&apply3<static_cast<unsigned>(I)>...}};
+}
+
+constexpr auto kApply3 = apply3_table(std::make_index_sequence<256>{});
+
+// ---- wider rules: a selection tree with shared subtrees, run over blocks of words ----
+
+enum Op : uint8_t { kAnd, kOr, kXor, kAndNot, kOrNot, kNot, kMux };
+constexpr int kConst0 = -1;
+constexpr int kConst1 = -2;
+// Past this many operations per word the per-cell table is faster.
+constexpr std::size_t kMaxProgram = 480;
+constexpr uint32_t kMaxProgramWidth = 12;
+
+// Bit j of the result is bit j + o of the row (|o| < 64), reading the neighbouring words.
+inline uint64_t shifted(const uint64_t* x, std::size_t i, int o) {
+  if (o > 0) return (x[i] >> o) | (x[i + 1] << (64 - o));
+  return (x[i] << -o) | (x[i - 1] >> (64 + o));
+}
+
+}  // namespace
+
+// ---- PackedRow ----
+
+PackedRow::PackedRow(int64_t n) : n_(std::max<int64_t>(n, 0)) {
+  const std::size_t words = words_for(n_);
+  charge_.set(words * sizeof(uint64_t));
+  words_.assign(words, 0);
+}
+
+PackedRow::PackedRow(const PackedRow& other) : n_(other.n_) {
+  charge_.set(other.words_.size() * sizeof(uint64_t));
+  words_ = other.words_;
+}
+
+PackedRow& PackedRow::operator=(const PackedRow& other) {
+  if (this != &other) {
+    charge_.set(other.words_.size() * sizeof(uint64_t));
+    words_ = other.words_;
+    n_ = other.n_;
+  }
+  return *this;
+}
+
+PackedRow PackedRow::from_cells(const uvector& config) {
+  PackedRow row(static_cast<int64_t>(config.size()));
+  for (std::size_t j = 0; j < config.size(); ++j) {
+    if (config[j] != 0) row.words_[j >> 6] |= uint64_t{1} << (j & 63);
+  }
+  return row;
+}
+
+uvector PackedRow::cells() const {
+  uvector config(static_cast<std::size_t>(n_));
+  for (std::size_t j = 0; j < config.size(); ++j) {
+    config[j] = static_cast<int32_t>(words_[j >> 6] >> (j & 63) & 1);
+  }
+  return config;
+}
+
+void PackedRow::set(int64_t j, bool live) {
+  uint64_t& w = words_[static_cast<std::size_t>(j >> 6)];
+  const uint64_t b = uint64_t{1} << (j & 63);
+  w = live ? (w | b) : (w & ~b);
+}
+
+int64_t PackedRow::population() const {
+  int64_t count = 0;
+  for (const uint64_t w : words_) count += __builtin_popcountll(w);
+  return count;
+}
+
+// ---- PackedCA ----
+
+bool PackedCA::supports(const CA& ca) {
+  return ca.k == 2 && ca.width >= 1 && ca.width <= kPackedMaxWidth;
+}
+
+PackedCA::PackedCA(const CA& ca) : width_(ca.width) {
+  // clang-format off
+  SYMDYN_CHECK(PackedCA::supports(ca), "PackedCA");
+  // clang-format on
+  uvector table;
+  rule_table(ca, table);
+  compile(table);
+}
+
+PackedCA::PackedCA(const uvector& table, uint32_t width) : width_(width) {
+  // clang-format off
+  SYMDYN_CHECK(width >= 1 && width <= kPackedMaxWidth && table.size() >= (std::size_t{1} << width), "PackedCA");
+  // clang-format on
+  compile(table);
+}
+
+void PackedCA::compile(const uvector& table) {
+  const std::size_t T = std::size_t{1} << width_;
+  if (width_ == 3) {
+    for (std::size_t d = 0; d < 8; ++d) rule3_ |= static_cast<unsigned>(table[d] != 0) << d;
+    form_ = Form::kFormula3;
+    return;
+  }
+  if (width_ <= kMaxProgramWidth) {
+    // Shannon expansion on the leftmost cell first; equal sub-tables share one register.
+    std::unordered_map<std::string, int> memo;
+    std::string bits(T, '0');
+    for (std::size_t d = 0; d < T; ++d) bits[d] = table[d] != 0 ? '1' : '0';
+    const auto emit = [this](uint8_t op, int s, int a, int b) {
+      program_.push_back(
+          {op, static_cast<uint16_t>(s), static_cast<uint16_t>(a), static_cast<uint16_t>(b)});
+      return static_cast<int>(width_ + program_.size() - 1);
+    };
+    const auto node = [&](auto&& self, uint32_t m, std::size_t base) -> int {
+      const std::string key = bits.substr(base, std::size_t{1} << m);
+      if (key.find('1') == std::string::npos) return kConst0;
+      if (key.find('0') == std::string::npos) return kConst1;
+      if (const auto it = memo.find(key); it != memo.end()) return it->second;
+      const std::size_t half = std::size_t{1} << (m - 1);
+      const int lo = self(self, m - 1, base);
+      const int hi = self(self, m - 1, base + half);
+      const int s = static_cast<int>(width_ - m);  // the input register of that cell
+      int r;
+      if (lo == hi) {
+        r = lo;
+      } else if (lo < 0 && hi < 0) {
+        r = hi == kConst1 ? s : emit(kNot, 0, s, 0);
+      } else if (hi == kConst1) {
+        r = emit(kOr, 0, s, lo);
+      } else if (hi == kConst0) {
+        r = emit(kAndNot, 0, lo, s);
+      } else if (lo == kConst0) {
+        r = emit(kAnd, 0, s, hi);
+      } else if (lo == kConst1) {
+        r = emit(kOrNot, 0, hi, s);
+      } else {
+        std::string flipped = key.substr(0, half);
+        for (char& ch : flipped) ch = ch == '0' ? '1' : '0';
+        r = flipped == key.substr(half) ? emit(kXor, 0, s, lo) : emit(kMux, s, hi, lo);
+      }
+      memo.emplace(key, r);
+      return r;
+    };
+    output_ = node(node, width_, 0);
+    if (program_.size() <= kMaxProgram) {
+      form_ = Form::kProgram;
+      return;
+    }
+    program_.clear();
+  }
+  // Entry e: window bits e with the leftmost cell at bit 0, as they come out of the row.
+  cell_table_.assign(T, 0);
+  for (std::size_t e = 0; e < T; ++e) {
+    std::size_t d = 0;
+    for (uint32_t t = 0; t < width_; ++t) d = d << 1 | (e >> t & 1);
+    cell_table_[e] = static_cast<uint8_t>(table[d] != 0);
+  }
+  form_ = Form::kCellTable;
+}
+
+void PackedCA::apply(const uint64_t* src, uint64_t* dst, std::size_t count) const {
+  switch (form_) {
+    case Form::kFormula3:
+      kApply3[rule3_](src, dst, count);
+      return;
+    case Form::kProgram:
+      run_program(src, dst, count);
+      return;
+    case Form::kCellTable:
+      run_cell_table(src, dst, count);
+      return;
+  }
+}
+
+void PackedCA::run_program(const uint64_t* x, uint64_t* y, std::size_t count) const {
+  if (output_ < 0) {
+    std::fill_n(y, count, output_ == kConst1 ? ~uint64_t{0} : 0);
+    return;
+  }
+  const int h = static_cast<int>(width_ / 2);
+  const std::size_t registers = width_ + program_.size();
+  // Blocks small enough for every register to stay in the first-level cache.
+  const std::size_t block = std::clamp<std::size_t>(2048 / registers, 4, 64);
+  thread_local std::vector<uint64_t> scratch;
+  if (scratch.size() < registers * block) scratch.resize(registers * block);
+  uint64_t* reg = scratch.data();
+  for (std::size_t base = 0; base < count; base += block) {
+    const std::size_t m = std::min(block, count - base);
+    const uint64_t* xs = x + base;
+    for (uint32_t t = 0; t < width_; ++t) {
+      uint64_t* r = reg + t * block;
+      const int o = static_cast<int>(t) - h;
+      if (o == 0) {
+        std::copy_n(xs, m, r);
+      } else {
+        for (std::size_t i = 0; i < m; ++i) r[i] = shifted(xs, i, o);
+      }
+    }
+    uint64_t* d = reg + width_ * block;
+    for (const Instr& in : program_) {
+      const uint64_t* a = reg + in.a * block;
+      const uint64_t* b = reg + in.b * block;
+      const uint64_t* s = reg + in.s * block;
+      switch (in.op) {
+        case kAnd:
+          for (std::size_t i = 0; i < m; ++i) d[i] = a[i] & b[i];
+          break;
+        case kOr:
+          for (std::size_t i = 0; i < m; ++i) d[i] = a[i] | b[i];
+          break;
+        case kXor:
+          for (std::size_t i = 0; i < m; ++i) d[i] = a[i] ^ b[i];
+          break;
+        case kAndNot:
+          for (std::size_t i = 0; i < m; ++i) d[i] = a[i] & ~b[i];
+          break;
+        case kOrNot:
+          for (std::size_t i = 0; i < m; ++i) d[i] = a[i] | ~b[i];
+          break;
+        case kNot:
+          for (std::size_t i = 0; i < m; ++i) d[i] = ~a[i];
+          break;
+        default:
+          for (std::size_t i = 0; i < m; ++i) d[i] = b[i] ^ (s[i] & (a[i] ^ b[i]));
+          break;
+      }
+      d += block;
+    }
+    std::copy_n(reg + static_cast<std::size_t>(output_) * block, m, y + base);
+  }
+}
+
+void PackedCA::run_cell_table(const uint64_t* x, uint64_t* y, std::size_t count) const {
+  const int64_t h = width_ / 2;
+  const uint64_t mask = cell_mask(static_cast<int>(width_));
+  for (std::size_t w = 0; w < count; ++w) {
+    uint64_t out = 0;
+    for (int b = 0; b < 64; ++b) {
+      const int64_t p = static_cast<int64_t>(w) * 64 + b - h;  // >= -63
+      const int64_t q = p >= 0 ? p / 64 : -1;
+      const int off = static_cast<int>(p - q * 64);
+      uint64_t v = x[q] >> off;
+      if (off != 0) v |= x[q + 1] << (64 - off);
+      out |= static_cast<uint64_t>(cell_table_[v & mask]) << b;
+    }
+    y[w] = out;
+  }
+}
+
+void PackedCA::step(const uint64_t* src, uint64_t* dst, int64_t n, bool cyclic) const {
+  const std::size_t nw = words_for(n);
+  const int64_t h = width_ / 2;
+  const auto cell = [src](int64_t j) { return src[j >> 6] >> (j & 63) & 1; };
+  // The cells a fresh padded row shows outside: on the left cell c < 0 is cell c+n while
+  // that exists and 0 beyond (the pad copy of a row shorter than h), on the right cell n+j
+  // is cell j mod n.
+  uint64_t left = 0;
+  if (cyclic) {
+    for (int64_t i = 1; i <= h && n - i >= 0; ++i) left |= cell(n - i) << (64 - i);
+  }
+  const auto put_right_pad = [&](uint64_t* e, int64_t first_cell) {
+    if (!cyclic) return;
+    for (int64_t j = 0; j < h; ++j) {
+      const int64_t p = n + j - first_cell;
+      e[p >> 6] |= cell(j % n) << (p & 63);
+    }
+  };
+  const uint64_t last = src[nw - 1] & tail_mask(n);
+  if (nw <= 4) {
+    uint64_t e[6] = {left, 0, 0, 0, 0, 0};
+    std::copy_n(src, nw, e + 1);
+    e[nw] = last;
+    put_right_pad(e + 1, 0);
+    apply(e + 1, dst, nw);
+  } else {
+    const uint64_t head[3] = {left, src[0], src[1]};
+    apply(head + 1, dst, 1);
+    apply(src + 1, dst + 1, nw - 3);
+    uint64_t tail[4] = {src[nw - 3], src[nw - 2], last, 0};
+    put_right_pad(tail + 1, static_cast<int64_t>(nw - 2) * 64);
+    apply(tail + 1, dst + nw - 2, 2);
+  }
+  dst[nw - 1] &= tail_mask(n);
+}
+
+void PackedCA::step(const PackedRow& src, PackedRow& dst, bool cyclic) const {
+  if (dst.size() != src.size()) dst = PackedRow(src.size());
+  if (src.size() > 0) step(src.data(), dst.data(), src.size(), cyclic);
+}
+
+}  // namespace symdyn
