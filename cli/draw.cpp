@@ -204,7 +204,7 @@ const Command kDrawCommand = {
     "examples:\n"
     "  symdyn draw 30 --len 401 --steps 200 -o rule30.png\n"
     "  symdyn draw 110 --len 200 --steps 300 --seed right --scale 2 -o rule110.pbm\n"
-    "  symdyn draw 1815 --states 3 --width 2 --len 300 --steps 300 --seed random -o k3.png\n",
+    "  symdyn draw 4437402465981 --states 3 --len 301 --steps 150 -o k3.png\n",
     run,
 };
 
