@@ -139,7 +139,10 @@ int run(const Command& self, int argc, char** argv) {
     progress.update(done);
   };
   try {
-    ordered_parallel<Task, std::string>(jobs, next, work, consume);
+    // No more threads than runs: a short list of rules starts no idle threads.
+    const uint64_t runs = (in_shard + run_length - 1) / run_length;
+    ordered_parallel<Task, std::string>(static_cast<unsigned>(std::min<uint64_t>(jobs, runs)), next,
+                                        work, consume);
   } catch (const OutputFailed&) {
     flush_output();  // reports the failure and exits
   }

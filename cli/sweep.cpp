@@ -196,7 +196,15 @@ int run(const Command& self, int argc, char** argv) {
     progress.update(done);
   };
   try {
-    ordered_parallel<Task, TaskResult>(jobs, next, work_on, consume);
+    // No more threads than tasks: a short sweep starts no idle threads.
+    const uint64_t per_item =
+        all ? (ipow(shape.k, lengths.last) + kConfigurationsPerTask - 1) / kConfigurationsPerTask
+            : 1;
+    const uint64_t tasks = !all ? (in_shard + run_length - 1) / run_length
+                           : in_shard > UINT64_MAX / per_item ? UINT64_MAX
+                                                              : in_shard * per_item;
+    ordered_parallel<Task, TaskResult>(static_cast<unsigned>(std::min<uint64_t>(jobs, tasks)), next,
+                                       work_on, consume);
   } catch (const OutputFailed&) {
     flush_output();  // reports the failure and exits
   }

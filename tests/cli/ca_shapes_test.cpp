@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,10 +154,17 @@ TEST(Evolve, WideRowsAreTheSameOnEveryNumberOfThreads) {
       args.push_back("--stats");
       const Result stats = symdyn(args);
       ASSERT_EQ(stats.status, 0) << stats.err;
-      const std::regex line("steps=" + std::to_string(c.steps) + " cells=" + std::to_string(c.len) +
-                            " population=" + std::to_string(population) +
-                            " seconds=[0-9]+\\.[0-9]{3}\n");
-      EXPECT_TRUE(std::regex_match(stats.out, line)) << stats.out;
+      const std::string head = "steps=" + std::to_string(c.steps) +
+                               " cells=" + std::to_string(c.len) +
+                               " population=" + std::to_string(population) + " seconds=";
+      ASSERT_EQ(stats.out.rfind(head, 0), 0u) << stats.out;
+      // Seconds with three decimals, then the end of the line.
+      const std::string seconds = stats.out.substr(head.size());
+      const auto dot = seconds.find('.');
+      EXPECT_TRUE(dot != std::string::npos && dot > 0 && seconds.size() == dot + 5 &&
+                  seconds.back() == '\n' &&
+                  seconds.find_first_not_of("0123456789.\n") == std::string::npos)
+          << stats.out;
     }
   }
 }
