@@ -181,4 +181,93 @@ BENCHMARK(BM_ThreeStatesAgainstReference)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// A long diagram through evolve_ca, one row at a time (10^6 cells x 10^4 steps of rule 30,
+// fixed boundary), against the reference kernel taking the same number of steps.
+void BM_EvolveAgainstReference(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  const uint64_t steps = static_cast<uint64_t>(state.range(1));
+  const std::size_t words = static_cast<std::size_t>((n + 63) / 64);
+  const uint64_t last_mask = symdyn::cell_mask(static_cast<int>((n - 1) % 64 + 1));
+  symdyn::uvector start(static_cast<std::size_t>(n), 0);
+  start[static_cast<std::size_t>(n / 2)] = 1;
+  int64_t population = 0;
+  double evolve_s = 0;
+  double reference_s = 0;
+  for (auto _ : state) {
+    evolve_s = median_seconds(
+        [&] {
+          symdyn::evolve_ca(CA(3, 2, 30), start, steps, false,
+                            [&](uint64_t t, const symdyn::RowView& row) {
+                              if (t == steps) population = row.bits->population();
+                              return true;
+                            });
+        },
+        3);
+    reference_s = median_seconds(
+        [&] {
+          std::vector<uint64_t> a(words + 2, 0);
+          std::vector<uint64_t> b(words + 2, 0);
+          a[1 + static_cast<std::size_t>(n / 2) / 64] = uint64_t{1} << (n / 2 % 64);
+          for (uint64_t t = 0; t < steps; ++t) {
+            reference_step<30>(a.data() + 1, b.data() + 1, words, last_mask);
+            a.swap(b);
+          }
+          benchmark::DoNotOptimize(a.data());
+        },
+        3);
+  }
+  state.counters["population"] = static_cast<double>(population);
+  state.counters["evolve_s"] = evolve_s;
+  state.counters["evolve/reference"] = evolve_s / reference_s;
+}
+BENCHMARK(BM_EvolveAgainstReference)
+    ->ArgNames({"cells", "steps"})
+    ->Args({1'000'000, 10'000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// More states through evolve_ca (bit planes where the rule compiles small enough) against the
+// 32-bit rows of orbit_ca_reference: 10^5 cells, 100 steps.
+void BM_FewStatesEvolveAgainstReference(benchmark::State& state) {
+  const uint32_t k = static_cast<uint32_t>(state.range(0));
+  const uint32_t width = static_cast<uint32_t>(state.range(1));
+  const CA ca(width, k, mpz_class("98765432109876543210987654321098765432109876543210"));
+  symdyn::uvector start(100'000);
+  for (std::size_t j = 0; j < start.size(); ++j) start[j] = static_cast<int32_t>(j * 7 % k);
+  constexpr uint64_t kSteps = 100;
+  int64_t live = 0;
+  double evolve_s = 0;
+  double reference_s = 0;
+  for (auto _ : state) {
+    evolve_s = median_seconds(
+        [&] {
+          symdyn::evolve_ca(ca, start, kSteps, true, [&](uint64_t t, const symdyn::RowView& row) {
+            if (t == kSteps)
+              live = std::count_if(row.cells, row.cells + row.n, [](int32_t c) { return c != 0; });
+            return true;
+          });
+        },
+        3);
+    reference_s = median_seconds(
+        [&] {
+          symdyn::uvector orbit;
+          symdyn::orbit_ca_reference(ca, start, static_cast<int32_t>(kSteps), 1, orbit);
+          benchmark::DoNotOptimize(orbit.data());
+        },
+        3);
+  }
+  const double cells = static_cast<double>(start.size()) * kSteps;
+  state.counters["live"] = static_cast<double>(live);
+  state.counters["evolve_Gcell/s"] = cells / evolve_s / 1e9;
+  state.counters["reference/evolve"] = reference_s / evolve_s;
+}
+BENCHMARK(BM_FewStatesEvolveAgainstReference)
+    ->ArgNames({"k", "width"})
+    ->Args({3, 3})
+    ->Args({4, 3})
+    ->Args({3, 5})
+    ->Args({8, 4})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

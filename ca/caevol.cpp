@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -92,33 +93,30 @@ bool step_packed(const int32_t* src, int32_t* dst, const uvector& table, int32_t
   struct Compiled {
     uint32_t width = 0;
     uvector table;
-    std::unique_ptr<PackedCA> rule;
+    std::unique_ptr<PackedCA> rule;  // null when the table holds values other than 0 and 1
   };
   thread_local Compiled compiled;
   thread_local std::vector<uint64_t> in, out;
   const std::size_t T = std::size_t{1} << width;
-  if (compiled.rule == nullptr || compiled.width != width ||
+  if (compiled.table.empty() || compiled.width != width ||
       !std::equal(compiled.table.begin(), compiled.table.end(), table.begin())) {
     compiled.table.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(T));
-    compiled.rule = std::make_unique<PackedCA>(compiled.table, width);
     compiled.width = width;
+    compiled.rule = packed_detail::all_binary(compiled.table)
+                        ? std::make_unique<PackedCA>(compiled.table, width)
+                        : nullptr;
   }
+  if (compiled.rule == nullptr) return false;  // a hand-made table: the reference copies it
   const std::size_t h = width / 2;
   const std::size_t read = static_cast<std::size_t>(n) + width - 1;  // the positions step_ca reads
   const std::size_t count = (h + static_cast<std::size_t>(n) + 63) / 64;
   in.assign(std::max((read + 63) / 64, count) + 2, 0);
-  uint32_t bad = 0;
-  for (std::size_t p = 0; p < read; ++p) {
-    const uint32_t c = static_cast<uint32_t>(src[p]);
-    bad |= c;
-    in[1 + p / 64] |= static_cast<uint64_t>(c & 1) << (p % 64);
-  }
-  if ((bad & ~uint32_t{1}) != 0) return false;  // the reference reports the cell
+  uint32_t seen = 0;
+  packed_detail::pack_ints(src, read, in.data() + 1, seen);
+  if ((seen & ~uint32_t{1}) != 0) return false;  // the reference reports the cell
   out.resize(count);
   compiled.rule->apply(in.data() + 1, out.data(), count);
-  for (std::size_t j = h; j < h + static_cast<std::size_t>(n); ++j) {
-    dst[j] = static_cast<int32_t>(out[j / 64] >> (j % 64) & 1);
-  }
+  packed_detail::unpack_bits(out.data(), h, static_cast<std::size_t>(n), dst + h);
   fill_pads(dst, n, static_cast<int32_t>(h), cyclic);
   return true;
 }
@@ -194,19 +192,26 @@ void orbit_ca(const CA& ca, const uvector& config, int32_t steps, int cyclic, uv
   if (steps < 0 || config.empty()) return;
   const std::size_t n = config.size();
   const std::size_t rows = static_cast<std::size_t>(steps) + 1;
-  memory_check(rows * n * sizeof(int32_t));
-  if (!PackedCA::supports(ca) || !packed_detail::all_binary(config)) {
+  // (2^31 rows of 2^31 cells would wrap the product.)
+  const std::size_t row_bytes = n * sizeof(int32_t);
+  memory_check(rows > SIZE_MAX / row_bytes ? SIZE_MAX : rows * row_bytes);
+  // Packed rows for two states, bit planes for a few; cells out of range go to the reference,
+  // whose step refuses them.
+  const bool packed = PackedCA::supports(ca) && packed_detail::all_binary(config);
+  const bool planar = ca.k > 2 && ca.width >= 1 && packed_detail::all_in_states(config, ca.k);
+  if (!packed && !planar) {
     orbit_ca_reference(ca, config, steps, cyclic, orbit);
     return;
   }
   orbit.resize(rows * n);
   evolve_ca(ca, config, static_cast<uint64_t>(steps), cyclic != 0,
             [&orbit, n](uint64_t i, const RowView& row) {
-              const uint64_t* words = row.bits->data();
               int32_t* out = orbit.data() + i * n;
-              for (std::size_t j = 0; j < n; ++j) {
-                out[j] = static_cast<int32_t>(words[j >> 6] >> (j & 63) & 1);
+              if (row.bits == nullptr) {
+                std::copy_n(row.cells, n, out);
+                return true;
               }
+              packed_detail::unpack_bits(row.bits->data(), 0, n, out);
               return true;
             });
 }

@@ -1,5 +1,6 @@
-// The constant-memory orbit search, the row-at-a-time evolution and the bit-per-cell orbit,
-// on packed rows for two-state rules and on padded 32-bit rows for every other automaton.
+// The constant-memory orbit search, the row-at-a-time evolution and the bit-per-cell orbit:
+// on packed rows for two-state rules, on bit planes for a few states, and on padded 32-bit
+// rows for every other automaton.
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -10,14 +11,13 @@
 #include <symdyn/capacked.h>
 #include <symdyn/check.h>
 
+#include "caplanar.h"
 #include "packedwords.h"
 
 namespace symdyn {
 
 using packed_detail::all_binary;
 using packed_detail::words_for;
-
-// ---- rows of 32-bit cells, for every other automaton ----
 
 namespace {
 
@@ -69,8 +69,21 @@ class IntRows {
   MemoryCharge charge_;
 };
 
+// More states: on bit planes where the rule compiles small enough, else on 32-bit rows.
 PackedResult int_rows_search(const CA& ca, const uvector& config, bool cyclic, uint64_t bound,
                              const StepObserver* observer) {
+  if (packed_detail::all_in_states(config, ca.k)) {
+    if (const auto planar = PlanarCA::compile(ca)) {
+      PlanarRow scratch;
+      return brent_search(
+          planar->from_cells(config.data(), static_cast<int64_t>(config.size())),
+          [&](PlanarRow& x) {
+            planar->step(x, scratch, cyclic);
+            std::swap(x, scratch);
+          },
+          bound, observer);
+    }
+  }
   IntRows rows(ca, config, cyclic);
   IntRows::State start{rows.row(), rows.h()};
   return brent_search(
@@ -158,8 +171,25 @@ void evolve_ca(const CA& ca, const uvector& config, uint64_t steps, bool cyclic,
     evolve_ca(ca, PackedRow::from_cells(config), steps, cyclic, sink);
     return;
   }
-  IntRows rows(ca, config, cyclic);
   const int64_t n = static_cast<int64_t>(config.size());
+  if (packed_detail::all_in_states(config, ca.k)) {
+    if (const auto planar = PlanarCA::compile(ca)) {
+      PlanarRow row = planar->from_cells(config.data(), n);
+      PlanarRow next;
+      MemoryCharge cells_charge(config.size() * sizeof(int32_t));
+      std::vector<int32_t> cells(config.begin(), config.end());
+      if (!sink(0, RowView{n, nullptr, cells.data()})) return;
+      for (uint64_t i = 1; i <= steps; ++i) {
+        check_cancel();
+        planar->step(row, next, cyclic);
+        std::swap(row, next);
+        planar->to_cells(row, cells.data());
+        if (!sink(i, RowView{n, nullptr, cells.data()})) return;
+      }
+      return;
+    }
+  }
+  IntRows rows(ca, config, cyclic);
   if (!sink(0, RowView{n, nullptr, rows.cells()})) return;
   for (uint64_t i = 1; i <= steps; ++i) {
     check_cancel();
@@ -173,7 +203,7 @@ void orbit_ca_packed(const CA& ca, const uvector& config, int32_t steps, int cyc
   // clang-format off
   SYMDYN_CHECK(ca.k == 2, "orbit_ca_packed");
   // clang-format on
-  orbit.words_.clear();
+  std::vector<uint64_t>().swap(orbit.words_);  // the old rows' memory goes with their charge
   orbit.charge_.set(0);
   orbit.n_ = 0;
   orbit.rows_ = 0;

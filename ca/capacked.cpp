@@ -2,14 +2,15 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include <symdyn/capacked.h>
 #include <symdyn/check.h>
 
 #include "packedwords.h"
+#include "wordprogram.h"
 
 namespace symdyn {
 
@@ -117,18 +118,9 @@ constexpr auto kApply3 = apply3_table(std::make_index_sequence<256>{});
 
 // ---- wider rules: a selection tree with shared subtrees, run over blocks of words ----
 
-enum Op : uint8_t { kAnd, kOr, kXor, kAndNot, kOrNot, kNot, kMux };
-constexpr int kConst0 = -1;
-constexpr int kConst1 = -2;
 // Past this many operations per word the per-cell table is faster.
 constexpr std::size_t kMaxProgram = 480;
 constexpr uint32_t kMaxProgramWidth = 12;
-
-// Bit j of the result is bit j + o of the row (|o| < 64), reading the neighbouring words.
-inline uint64_t shifted(const uint64_t* x, std::size_t i, int o) {
-  if (o > 0) return (x[i] >> o) | (x[i + 1] << (64 - o));
-  return (x[i] << -o) | (x[i - 1] >> (64 + o));
-}
 
 }  // namespace
 
@@ -212,51 +204,14 @@ void PackedCA::compile(const uvector& table) {
     return;
   }
   if (width_ <= kMaxProgramWidth) {
-    // Shannon expansion on the leftmost cell first; equal sub-tables share one register.
-    std::unordered_map<std::string, int> memo;
     std::string bits(T, '0');
     for (std::size_t d = 0; d < T; ++d) bits[d] = table[d] != 0 ? '1' : '0';
-    const auto emit = [this](uint8_t op, int s, int a, int b) {
-      program_.push_back(
-          {op, static_cast<uint16_t>(s), static_cast<uint16_t>(a), static_cast<uint16_t>(b)});
-      return static_cast<int>(width_ + program_.size() - 1);
-    };
-    const auto node = [&](auto&& self, uint32_t m, std::size_t base) -> int {
-      const std::string key = bits.substr(base, std::size_t{1} << m);
-      if (key.find('1') == std::string::npos) return kConst0;
-      if (key.find('0') == std::string::npos) return kConst1;
-      if (const auto it = memo.find(key); it != memo.end()) return it->second;
-      const std::size_t half = std::size_t{1} << (m - 1);
-      const int lo = self(self, m - 1, base);
-      const int hi = self(self, m - 1, base + half);
-      const int s = static_cast<int>(width_ - m);  // the input register of that cell
-      int r;
-      if (lo == hi) {
-        r = lo;
-      } else if (lo < 0 && hi < 0) {
-        r = hi == kConst1 ? s : emit(kNot, 0, s, 0);
-      } else if (hi == kConst1) {
-        r = emit(kOr, 0, s, lo);
-      } else if (hi == kConst0) {
-        r = emit(kAndNot, 0, lo, s);
-      } else if (lo == kConst0) {
-        r = emit(kAnd, 0, s, hi);
-      } else if (lo == kConst1) {
-        r = emit(kOrNot, 0, hi, s);
-      } else {
-        std::string flipped = key.substr(0, half);
-        for (char& ch : flipped) ch = ch == '0' ? '1' : '0';
-        r = flipped == key.substr(half) ? emit(kXor, 0, s, lo) : emit(kMux, s, hi, lo);
-      }
-      memo.emplace(key, r);
-      return r;
-    };
-    output_ = node(node, width_, 0);
-    if (program_.size() <= kMaxProgram) {
+    auto program = std::make_shared<PackedProgram>(std::vector<std::string>{bits}, width_);
+    if (program->code.size() <= kMaxProgram) {
+      program_ = std::move(program);
       form_ = Form::kProgram;
       return;
     }
-    program_.clear();
   }
   // Entry e: window bits e with the leftmost cell at bit 0, as they come out of the row.
   cell_table_.assign(T, 0);
@@ -283,61 +238,16 @@ void PackedCA::apply(const uint64_t* src, uint64_t* dst, std::size_t count) cons
 }
 
 void PackedCA::run_program(const uint64_t* x, uint64_t* y, std::size_t count) const {
-  if (output_ < 0) {
-    std::fill_n(y, count, output_ == kConst1 ? ~uint64_t{0} : 0);
-    return;
-  }
+  // Input t is the row shifted so that bit j holds cell j - h + t.
   const int h = static_cast<int>(width_ / 2);
-  const std::size_t registers = width_ + program_.size();
-  // Blocks small enough for every register to stay in the first-level cache.
-  const std::size_t block = std::clamp<std::size_t>(2048 / registers, 4, 64);
-  thread_local std::vector<uint64_t> scratch;
-  if (scratch.size() < registers * block) scratch.resize(registers * block);
-  uint64_t* reg = scratch.data();
-  for (std::size_t base = 0; base < count; base += block) {
-    const std::size_t m = std::min(block, count - base);
-    const uint64_t* xs = x + base;
-    for (uint32_t t = 0; t < width_; ++t) {
-      uint64_t* r = reg + t * block;
-      const int o = static_cast<int>(t) - h;
-      if (o == 0) {
-        std::copy_n(xs, m, r);
-      } else {
-        for (std::size_t i = 0; i < m; ++i) r[i] = shifted(xs, i, o);
-      }
-    }
-    uint64_t* d = reg + width_ * block;
-    for (const Instr& in : program_) {
-      const uint64_t* a = reg + in.a * block;
-      const uint64_t* b = reg + in.b * block;
-      const uint64_t* s = reg + in.s * block;
-      switch (in.op) {
-        case kAnd:
-          for (std::size_t i = 0; i < m; ++i) d[i] = a[i] & b[i];
-          break;
-        case kOr:
-          for (std::size_t i = 0; i < m; ++i) d[i] = a[i] | b[i];
-          break;
-        case kXor:
-          for (std::size_t i = 0; i < m; ++i) d[i] = a[i] ^ b[i];
-          break;
-        case kAndNot:
-          for (std::size_t i = 0; i < m; ++i) d[i] = a[i] & ~b[i];
-          break;
-        case kOrNot:
-          for (std::size_t i = 0; i < m; ++i) d[i] = a[i] | ~b[i];
-          break;
-        case kNot:
-          for (std::size_t i = 0; i < m; ++i) d[i] = ~a[i];
-          break;
-        default:
-          for (std::size_t i = 0; i < m; ++i) d[i] = b[i] ^ (s[i] & (a[i] ^ b[i]));
-          break;
-      }
-      d += block;
-    }
-    std::copy_n(reg + static_cast<std::size_t>(output_) * block, m, y + base);
+  const uint64_t* rows[kMaxProgramWidth];
+  int shifts[kMaxProgramWidth];
+  for (uint32_t t = 0; t < width_; ++t) {
+    rows[t] = x;
+    shifts[t] = static_cast<int>(t) - h;
   }
+  uint64_t* out[1] = {y};
+  program_->run(rows, shifts, out, count);
 }
 
 void PackedCA::run_cell_table(const uint64_t* x, uint64_t* y, std::size_t count) const {
@@ -358,6 +268,7 @@ void PackedCA::run_cell_table(const uint64_t* x, uint64_t* y, std::size_t count)
 }
 
 void PackedCA::step(const uint64_t* src, uint64_t* dst, int64_t n, bool cyclic) const {
+  if (n <= 0) return;
   const std::size_t nw = words_for(n);
   const int64_t h = width_ / 2;
   const auto cell = [src](int64_t j) { return src[j >> 6] >> (j & 63) & 1; };

@@ -6,7 +6,8 @@
 // Rows of any length: `PackedRow` holds n cells in (n+63)/64 words; `PackedCA` is a two-state
 // rule of any width up to `kPackedMaxWidth` compiled once into word operations, and its
 // `step` advances a whole row 64 cells per operation. On top of them, for any width and
-// number of states (rows of 32-bit cells where the packed form does not apply):
+// number of states (3 to 16 states on bit planes, one packed row per bit of the cell, and
+// rows of 32-bit cells where neither packed form applies):
 //   - `ca_transient_period`: the transient and period of one orbit in constant memory
 //     (Brent's cycle detection), with the answers of `transient_periodic_ca`;
 //   - `evolve_ca`: the orbit handed out one row at a time to a callback, so that a long
@@ -19,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -234,6 +236,8 @@ class PackedRow {
   MemoryCharge charge_;
 };
 
+struct PackedProgram;
+
 /// A two-state rule of width 1 .. kPackedMaxWidth compiled once into word operations: a
 /// fixed formula for width 3, a shared selection tree above (or a per-cell table where
 /// that tree grows too large). One object may be used by several threads at once.
@@ -263,14 +267,9 @@ class PackedCA {
   void apply(const uint64_t* src, uint64_t* dst, std::size_t count) const;
 
  private:
-  struct Instr {
-    uint8_t op;
-    uint16_t s, a, b;
-  };
   uint32_t width_ = 0;
-  unsigned rule3_ = 0;               // width 3: the rule as an elementary rule number
-  int output_ = 0;                   // register of the result, or -1 / -2 for constant 0 / 1
-  std::vector<Instr> program_;       // the selection tree; registers 0 .. width-1 are the inputs
+  unsigned rule3_ = 0;                            // width 3: the rule as an elementary rule number
+  std::shared_ptr<const PackedProgram> program_;  // the selection tree over the width inputs
   std::vector<uint8_t> cell_table_;  // per-cell form: entry e for window bits e, cell j-h at bit 0
   enum class Form { kFormula3, kProgram, kCellTable } form_ = Form::kProgram;
 
@@ -294,8 +293,9 @@ PackedResult ca_transient_period(const CA& ca, const uvector& config, bool cycli
 PackedResult ca_transient_period(const CA& ca, const PackedRow& config, bool cyclic,
                                  uint64_t bound = kNoBound, const StepObserver* observer = nullptr);
 
-/// One row of an evolution as `evolve_ca` hands it out: `bits` for a two-state automaton
-/// (then `cells` is null), else `cells` (n ints).
+/// One row of an evolution as `evolve_ca` hands it out: `bits` when the row is packed (two
+/// states, width up to kPackedMaxWidth; then `cells` is null), else `cells` (n ints). `cell`
+/// reads either. Valid during the call to the sink only.
 struct RowView {
   int64_t n = 0;
   const PackedRow* bits = nullptr;

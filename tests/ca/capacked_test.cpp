@@ -111,6 +111,16 @@ TEST(PackedEngine, StepOnPaddedRowsEqualsTheReferenceWhateverThePads) {
       }
     }
   }
+  // A hand-made table may hold other values; step_ca copies them as the reference does.
+  {
+    const uvector odd_table = {0, 5, 1, 1, 0, 1, 3, 0};
+    const uvector src = random_config(rng, 302, 2);
+    std::vector<int32_t> got(302, 7);
+    std::vector<int32_t> want(302, 7);
+    step_ca(src.data(), got.data(), odd_table, 300, 3, 2, 8, 1);
+    step_ca_reference(src.data(), want.data(), odd_table, 300, 3, 2, 8, 1);
+    EXPECT_EQ(got, want);
+  }
   // A cell outside the states stops the process on the packed path as well.
   uvector long_row(300, 0);
   long_row[150] = 2;
@@ -149,10 +159,12 @@ TEST(PackedEngine, MoreStatesStepLikeTheReference) {
   EXPECT_DEATH(orbit_ca(CA(3, 3, 5), uvector{0, 1, 2, 3, 0}, 1, 0, orbit), "step_ca.*Assertion");
 }
 
+// Bit planes for 2, 3 and 4 bits per cell, up to the window sizes where the planes give way
+// to 32-bit rows (k = 8 and 16 at width 4 and 3).
 TEST(PackedEngine, MoreStatesEvolveOnTheReferenceRows) {
   std::mt19937_64 rng(5);
-  for (const uint32_t k : {3u, 4u}) {
-    for (uint32_t width = 1; width <= 4; ++width) {
+  for (const uint32_t k : {3u, 4u, 5u, 8u, 9u, 16u}) {
+    for (uint32_t width = 1; width <= (k <= 8 ? 4u : 3u); ++width) {
       const CA ca(width, k, random_rule(rng, width, k));
       for (const std::size_t n :
            {std::size_t{1}, std::size_t{2}, std::size_t{63}, std::size_t{65}, std::size_t{1000}}) {
@@ -165,6 +177,8 @@ TEST(PackedEngine, MoreStatesEvolveOnTheReferenceRows) {
             for (int64_t j = 0; j < row.n; ++j) got.push_back(row.cell(j));
             return true;
           });
+          ASSERT_EQ(got, want) << "k " << k << " width " << width << " n " << n;
+          orbit_ca(ca, config, 4, cyclic, got);
           ASSERT_EQ(got, want) << "k " << k << " width " << width << " n " << n;
         }
       }
@@ -261,13 +275,14 @@ TEST(PackedSearch, EdgeCases) {
   EXPECT_EQ(ca_transient_period(CA(3, 2, 170), one, false), (PackedResult{1000, 1}));
 }
 
-// With more states the answer is the first repetition in orbit_ca's orbit.
+// With more states the answer is the first repetition in orbit_ca's orbit, short cyclic rows
+// included (n < width/2). At most k^n + 1 steps find it.
 TEST(PackedSearch, MoreStatesFindTheFirstRepetitionOfTheOrbit) {
   std::mt19937_64 rng(23);
   for (const uint32_t k : {3u, 4u}) {
-    for (uint32_t width = 1; width <= 3; ++width) {
+    for (uint32_t width = 1; width <= 5; ++width) {
       const CA ca(width, k, random_rule(rng, width, k));
-      for (std::size_t n = 1; n <= 6; ++n) {
+      for (std::size_t n = 1; n <= (k == 3 ? 6u : 5u); ++n) {
         const uvector config = random_config(rng, n, k);
         for (const int cyclic : {0, 1}) {
           uvector orbit;
@@ -293,6 +308,19 @@ TEST(PackedSearch, MoreStatesFindTheFirstRepetitionOfTheOrbit) {
       }
     }
   }
+}
+
+TEST(PackedSearch, LongSearchesAndEvolutionsStopOnCancellation) {
+  uvector ring(1000, 0);
+  ring[500] = 1;
+  request_cancel();
+  // Rule 30 on this ring does not repeat within the 2^16 steps after which the search polls.
+  EXPECT_THROW(ca_transient_period(CA(3, 2, 30), ring, true), Cancelled);
+  EXPECT_THROW(
+      evolve_ca(CA(3, 2, 30), ring, 10, true, [](uint64_t, const RowView&) { return true; }),
+      Cancelled);
+  clear_cancel();
+  EXPECT_EQ(ca_transient_period(CA(3, 2, 30), ring, true, 100), PackedResult{});
 }
 
 TEST(PackedBudget, RowsAndOrbitsAreCheckedBeforeAllocating) {
