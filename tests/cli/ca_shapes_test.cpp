@@ -1,6 +1,7 @@
-// The evolution commands on automata of any width and number of states: evolve's rows
-// against orbit_ca, sweep and period against the trie search (two states) or a plain search
-// for the first repeated row (more states), seeds of digits and files, and colour pictures.
+// The evolution commands on automata of any width and number of states: evolve's rows against
+// the library's 32-bit reference orbit, sweep and period against the trie search (two states)
+// or a plain search for the first repeated row (more states), seeds of digits and files, and
+// colour pictures.
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -65,7 +66,7 @@ uvector seed_cells(const std::string& seed, const mpz_class& rule, int len, unsi
 // orbit_ca's rows as evolve writes them.
 std::string orbit_text(const CA& ca, const uvector& config, int steps, bool cyclic) {
   uvector orbit;
-  symdyn::orbit_ca(ca, config, steps, cyclic ? 1 : 0, orbit);
+  symdyn::orbit_ca_reference(ca, config, steps, cyclic ? 1 : 0, orbit);
   std::string text;
   for (std::size_t i = 0; i < orbit.size(); ++i) {
     text += digit(orbit[i]);
@@ -115,6 +116,11 @@ TEST(Evolve, RowsAreTheLibraryOrbit) {
       {7, 2, "340282366920938463463374607431768211297", 1, 5, true, "1"},
       {3, 4, "123456789", 33, 15, false, "random"},
       {2, 11, "98765432109876543210", 12, 6, true, "0a5a"},  // digits beyond 9
+      // More states than the bit planes take: rows of int cells.
+      {2, 20,
+       "3074185296307418529630741852963074185296307418529630741852963074185296307418529630741852963"
+       "07418529630741852963074185296307418529630741852963074185296",
+       15, 5, true, "random"},
   };
   for (const Shape& c : cases) {
     auto args = shape_args("evolve", c);
@@ -139,7 +145,7 @@ TEST(Evolve, WideRowsAreTheSameOnEveryNumberOfThreads) {
     const uvector config = seed_cells(c.seed, rule, c.len, c.k);
     const std::string expected = orbit_text(CA(c.width, c.k, rule), config, c.steps, c.cyclic);
     uvector orbit;
-    symdyn::orbit_ca(CA(c.width, c.k, rule), config, c.steps, c.cyclic, orbit);
+    symdyn::orbit_ca_reference(CA(c.width, c.k, rule), config, c.steps, c.cyclic, orbit);
     int population = 0;
     for (std::size_t j = orbit.size() - config.size(); j < orbit.size(); ++j) {
       population += orbit[j] != 0;
@@ -188,8 +194,8 @@ void expect_trie_results(unsigned width, const mpz_class& first, const char* see
     for (int len = 1; len <= 9; ++len) {
       int32_t t = 0;
       int32_t p = 0;
-      symdyn::transient_periodic_ca(t, p, CA(width, 2, rule), seed_cells(seed, rule, len, 2), 16384,
-                                    cyclic);
+      symdyn::transient_periodic_ca_trie(t, p, CA(width, 2, rule), seed_cells(seed, rule, len, 2),
+                                         16384, cyclic);
       const std::string expected = rule.get_str() + "," + std::to_string(len) + "," + seed + "," +
                                    (cyclic ? "1" : "0") + "," + std::to_string(t) + "," +
                                    std::to_string(p);
@@ -220,7 +226,7 @@ TEST(Sweep, AnyWidthWithTwoStatesGivesTheTrieSearchResults) {
 // The first repeated row of orbit_ca's orbit: (time of its first occurrence, period).
 std::pair<int, int> first_repetition(const CA& ca, const uvector& config, int steps, bool cyclic) {
   uvector orbit;
-  symdyn::orbit_ca(ca, config, steps, cyclic ? 1 : 0, orbit);
+  symdyn::orbit_ca_reference(ca, config, steps, cyclic ? 1 : 0, orbit);
   std::map<std::vector<int32_t>, int> seen;
   const std::size_t n = config.size();
   for (int t = 0; t <= steps; ++t) {
@@ -303,8 +309,8 @@ TEST(Period, LatticesBeyondOneWord) {
     int32_t t = 0;
     int32_t p = 0;
     const mpz_class rule(c.rule);
-    symdyn::transient_periodic_ca(t, p, CA(c.width, 2, rule), seed_cells(c.seed, rule, c.len, 2),
-                                  c.bound, c.cyclic);
+    symdyn::transient_periodic_ca_trie(t, p, CA(c.width, 2, rule),
+                                       seed_cells(c.seed, rule, c.len, 2), c.bound, c.cyclic);
     EXPECT_EQ(r.out, c.args[1] + "," + c.args[2] + "," + c.seed + "," + (c.cyclic ? "1," : "0,") +
                          std::to_string(t) + "," + std::to_string(p) + "\n");
   }
@@ -374,7 +380,7 @@ TEST(Draw, MoreStatesInColour) {
   const int len = 23;
   const int steps = 9;
   uvector orbit;
-  symdyn::orbit_ca(CA(2, 3, rule), seed_cells("random", rule, len, 3), steps, 1, orbit);
+  symdyn::orbit_ca_reference(CA(2, 3, rule), seed_cells("random", rule, len, 3), steps, 1, orbit);
   for (const Case& c : cases) {
     const std::string path = temp_path("colour.png");
     std::vector<std::string> args{
