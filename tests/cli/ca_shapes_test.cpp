@@ -409,6 +409,27 @@ TEST(Draw, MoreStatesInColour) {
   }
 }
 
+TEST(Draw, TwoStatesWithColoursAreAnRgbPicture) {
+  const std::string path = temp_path("two.png");
+  const Result r =
+      symdyn({"draw", "90", "--len", "9", "--steps", "4", "--colors", "ff0000,00ff00", "-o", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  const auto pixels = read_rgb(path, width, height);
+  ASSERT_EQ(width, 9u);
+  ASSERT_EQ(height, 5u);
+  uvector orbit;
+  symdyn::orbit_ca_reference(CA(3, 2, 90), seed_cells("middle", 90, 9, 2), 4, 0, orbit);
+  for (std::size_t i = 0; i < orbit.size(); ++i) {
+    const uint8_t* px = &pixels[3 * i];
+    EXPECT_EQ(px[0], orbit[i] == 0 ? 255 : 0) << "pixel " << i;
+    EXPECT_EQ(px[1], orbit[i] == 0 ? 0 : 255) << "pixel " << i;
+    EXPECT_EQ(px[2], 0) << "pixel " << i;
+  }
+  std::remove(path.c_str());
+}
+
 TEST(Draw, WideRowsAreTheSameOnEveryNumberOfThreads) {
   // Three states: rows of int cells, stepped in stretches by several threads.
   std::string images[2];
