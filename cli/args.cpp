@@ -1,5 +1,8 @@
 #include "args.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +53,10 @@ void flush_output() {
 void print_version() {
   std::cout << "symdyn " << SYMDYN_VERSION << "\n";
   flush_output();
+}
+
+void flush_or_throw() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) throw OutputFailed{};
 }
 
 void print_help(const Command& cmd) {
@@ -196,6 +203,29 @@ Range parse_range(const ParsedArgs& args, const std::string& what, const std::st
     usage_error(args.command(), what + ": the range '" + text + "' is empty (A-B needs A <= B)");
   }
   return r;
+}
+
+BigRange parse_big_range(const ParsedArgs& args, const std::string& what, const std::string& text) {
+  const auto dash = text.find('-');
+  const std::string first = text.substr(0, dash);
+  const std::string last = dash == std::string::npos ? first : text.substr(dash + 1);
+  if (!all_digits(first) || !all_digits(last)) {
+    usage_error(args.command(),
+                what + ": expected A-B or A, non-negative numbers, got '" + text + "'");
+  }
+  BigRange r{mpz_class(first, 10), mpz_class(last, 10)};
+  if (r.first > r.last) {
+    usage_error(args.command(), what + ": the range '" + text + "' is empty (A-B needs A <= B)");
+  }
+  return r;
+}
+
+unsigned parse_jobs(const ParsedArgs& args) {
+  if (args.has("--jobs")) {
+    return static_cast<unsigned>(parse_number(args, "--jobs", args.value("--jobs", ""), 1, 1024));
+  }
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online < 1 ? 1u : static_cast<unsigned>(std::min(online, 1024L));
 }
 
 Shard parse_shard(const ParsedArgs& args, const std::string& text) {

@@ -52,6 +52,13 @@ void flush_output();
 /// Writes "symdyn VERSION" on stdout.
 void print_version();
 
+/// Thrown by `flush_or_throw` when a write to standard output has failed, so that a command
+/// running threads can end them before `flush_output` reports the failure and exits.
+struct OutputFailed {};
+
+/// Flushes standard output; throws OutputFailed when a write to it has failed.
+void flush_or_throw();
+
 /// Writes the full help of `cmd` on stdout.
 void print_help(const Command& cmd);
 
@@ -93,6 +100,16 @@ struct Range {
 };
 Range parse_range(const ParsedArgs& args, const std::string& what, const std::string& text,
                   uint64_t lo, uint64_t hi);
+
+/// "A-B" (or a single "A") of numbers of any size with A <= B.
+struct BigRange {
+  mpz_class first;
+  mpz_class last;
+};
+BigRange parse_big_range(const ParsedArgs& args, const std::string& what, const std::string& text);
+
+/// The number of worker threads: --jobs N (1 .. 1024), by default the number of online cores.
+unsigned parse_jobs(const ParsedArgs& args);
 
 /// "I/N" with N >= 1 and 0 <= I < N.
 struct Shard {

@@ -1,15 +1,19 @@
 // classify: the class of the global map and the balance of every rule asked for.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <symdyn/budget.h>
 #include <symdyn/ca.h>
 #include <symdyn/debruijn.h>
 
 #include "args.h"
 #include "commands.h"
+#include "parallel.h"
 #include "progress.h"
+#include "seed.h"
 
 namespace symdyn::cli {
 
@@ -32,10 +36,22 @@ uint64_t bounded_power(uint64_t base, uint64_t exponent, uint64_t limit) {
   return value;
 }
 
+// The rules of one task: a run of consecutive entries of the shard's work list.
+struct Task {
+  uint64_t first = 0;  // position in the shard
+  uint64_t count = 0;
+};
+
 int run(const Command& self, int argc, char** argv) {
-  const ParsedArgs args(
-      self, {{"--width", true}, {"--states", true}, {"--block", true}, {"--all", false}}, argc,
-      argv);
+  const ParsedArgs args(self,
+                        {{"--width", true},
+                         {"--states", true},
+                         {"--block", true},
+                         {"--all", false},
+                         {"--shard", true},
+                         {"--format", true},
+                         {"--jobs", true}},
+                        argc, argv);
   const uint64_t width = parse_number(args, "--width", args.value("--width", "3"), 1, 4096);
   const uint64_t k = parse_number(args, "--states", args.value("--states", "2"), 2, 4096);
   const uint64_t table = bounded_power(k, width, kMaxTableSize);
@@ -51,6 +67,9 @@ int run(const Command& self, int argc, char** argv) {
   }
   const bool all = args.has("--all");
   if (all == !args.operands().empty()) usage_error(self, "give either RULE... or --all");
+  const Shard shard = parse_shard(args, args.value("--shard", "0/1"));
+  const bool json = parse_format(args) == Format::kJson;
+  const unsigned jobs = parse_jobs(args);
 
   mpz_class rules;  // K^(K^W), the number of rules
   mpz_ui_pow_ui(rules.get_mpz_t(), k, table);
@@ -68,35 +87,64 @@ int run(const Command& self, int argc, char** argv) {
     usage_error(self, "--all: " + rules.get_str() + " rules are too many; list the rules instead");
   }
 
-  CA ca(static_cast<uint32_t>(width), static_cast<uint32_t>(k), 0);
-  std::string line;
-  const auto classify_one = [&]() {
-    const int cls = classify_ca(ca);
-    const int balanced = balanced_ca(ca, static_cast<uint32_t>(block));
-    line = ca.rule.get_str();
-    line += ',';
-    line += static_cast<char>('0' + cls);
-    line += ',';
-    line += static_cast<char>('0' + balanced);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    // A full disk stops a long --all run at once instead of at its end.
-    if (std::ferror(stdout) != 0) flush_output();
+  // The work list is the listed rules, or every rule in increasing order; shard I of N takes
+  // its entries I, I+N, ...
+  const uint64_t entries = all ? rules.get_ui() : listed.size();  // at most 2^32, checked above
+  const uint64_t in_shard =
+      entries > shard.index ? (entries - shard.index - 1) / shard.count + 1 : 0;
+  const auto rule_at = [&](uint64_t position) {
+    const uint64_t entry = shard.index + position * shard.count;
+    return all ? mpz_class(static_cast<unsigned long>(entry)) : listed[entry];
   };
-  if (!all) {
-    for (const auto& rule : listed) {
-      ca.rule = rule;
-      classify_one();
+
+  // Runs are long enough to keep the threads off the lock and short enough that each thread
+  // gets several.
+  const uint64_t run_length = std::clamp<uint64_t>(in_shard / (uint64_t{8} * jobs), 1, 4096);
+  uint64_t next_position = 0;
+  const auto next = [&](Task& task) {
+    if (next_position >= in_shard) return false;
+    task.first = next_position;
+    task.count = std::min(run_length, in_shard - next_position);
+    next_position += task.count;
+    return true;
+  };
+  const auto work = [&](const Task& task) {
+    CA ca(static_cast<uint32_t>(width), static_cast<uint32_t>(k), 0);
+    std::string lines;
+    for (uint64_t i = 0; i < task.count; ++i) {
+      check_cancel();
+      ca.rule = rule_at(task.first + i);
+      const int cls = classify_ca(ca);
+      // An onto map is balanced on single cells (classify_ca answers 0 for every other).
+      const int balanced =
+          block == 1 && cls != 0 ? 1 : balanced_ca(ca, static_cast<uint32_t>(block));
+      const std::string rule = ca.rule.get_str();
+      if (json) {
+        lines += "{\"rule\":" + rule + ",\"class\":" + std::to_string(cls) +
+                 ",\"balanced\":" + std::to_string(balanced) + "}\n";
+      } else {
+        lines += rule + "," + std::to_string(cls) + "," + std::to_string(balanced) + "\n";
+      }
     }
-    return kExitOk;
-  }
-  const uint64_t count = rules.get_ui();  // at most 2^32, checked above
-  Progress progress("classify", "rules", count);
-  for (uint64_t done = 0; done < count; ++done) {
-    ca.rule = static_cast<unsigned long>(done);
+    return lines;
+  };
+  Progress progress("classify", "rules", all ? in_shard : 0);
+  uint64_t done = 0;
+  const auto consume = [&](const Task& task, std::string&& lines) {
     progress.clear();
-    classify_one();
-    progress.update(done + 1);
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
+    // A full disk stops a long --all run at once instead of at its end.
+    if (std::ferror(stdout) != 0) throw OutputFailed{};
+    done += task.count;
+    progress.update(done);
+  };
+  try {
+    // No more threads than runs: a short list of rules starts no idle threads.
+    const uint64_t runs = (in_shard + run_length - 1) / run_length;
+    ordered_parallel<Task, std::string>(static_cast<unsigned>(std::min<uint64_t>(jobs, runs)), next,
+                                        work, consume);
+  } catch (const OutputFailed&) {
+    flush_output();  // reports the failure and exits
   }
   progress.finish();
   return kExitOk;
@@ -106,13 +154,15 @@ int run(const Command& self, int argc, char** argv) {
 
 const Command kClassifyCommand = {
     "classify",
-    "classify [--width W] [--states K] [--block M] (RULE... | --all)",
+    "classify [--width W] [--states K] [--block M] (RULE... | --all) [--shard I/N]\n"
+    "                    [--format csv|json] [--jobs J]",
     "class of the global map and balance of cellular automata",
     "Classifies cellular automata of neighbourhood width W over K cell states by their global\n"
     "map on bi-infinite configurations, and tests the balance of their rule tables. Writes one\n"
     "CSV line per rule, in the order given (with --all in increasing rule order):\n"
     "\n"
-    "  rule,class,balanced\n"
+    "  csv:   rule,class,balanced\n"
+    "  json:  {\"rule\":R,\"class\":C,\"balanced\":B}\n"
     "\n"
     "class     0: not onto\n"
     "          1: onto, not one-to-one; two different configurations with the same image\n"
@@ -133,13 +183,19 @@ const Command kClassifyCommand = {
     "  --all         every rule 0 .. K^(K^W)-1, at most 2^32 of them; a progress line\n"
     "                (rules done, rate, time left) is drawn on stderr when it is a terminal\n"
     "  RULE...       rule numbers in decimal, of any size below K^(K^W)\n"
+    "  --shard I/N   only the entries I, I+N, I+2N, ... of the rules (0 <= I < N); the\n"
+    "                outputs of the N shards, sorted by rule, are the unsharded output\n"
+    "  --format F    csv (default) or json (one object per line)\n"
+    "  --jobs J      threads (default: the online cores); the lines come in the same order\n"
+    "                with the same contents for every J\n"
     "\n"
     "Limits: K^W at most 4096 table entries; K^(M+W-1) at most 2^24.\n"
     "\n"
     "examples:\n"
     "  symdyn classify 30 90 110 170\n"
     "  symdyn classify --width 4 --all > width4.csv\n"
-    "  symdyn classify --width 2 --states 3 --block 3 --all\n",
+    "  symdyn classify --width 2 --states 3 --block 3 --all\n"
+    "  symdyn classify --width 5 --all --shard 0/64 > part0.csv\n",
     run,
 };
 

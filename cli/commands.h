@@ -9,6 +9,7 @@ extern const Command kClassifyCommand;
 extern const Command kSweepCommand;
 extern const Command kPeriodCommand;
 extern const Command kDrawCommand;
+extern const Command kEvolveCommand;
 extern const Command kDotCommand;
 extern const Command kMinimizeCommand;
 extern const Command kDeterminizeCommand;

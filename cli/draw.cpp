@@ -1,13 +1,13 @@
-// draw: the space-time diagram of an elementary automaton as a PNG or PBM image.
+// draw: the space-time diagram of a cellular automaton as a PNG or PBM image.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <symdyn/ca.h>
-#include <symdyn/caevol.h>
-
 #include "args.h"
+#include "automaton.h"
 #include "commands.h"
+#include "evolution.h"
 #include "image.h"
 #include "seed.h"
 
@@ -30,37 +30,106 @@ bool ends_with(const std::string& text, const std::string& suffix) {
   return true;
 }
 
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+// White and black as for two states, then well-separated colours, then hues a golden angle
+// apart for the rest.
+std::vector<Rgb> default_palette(uint32_t k) {
+  static const Rgb kFirst[] = {{255, 255, 255}, {0, 0, 0},       {228, 26, 28},  {55, 126, 184},
+                               {77, 175, 74},   {152, 78, 163},  {255, 127, 0},  {255, 255, 51},
+                               {166, 86, 40},   {247, 129, 191}, {153, 153, 153}};
+  std::vector<Rgb> palette;
+  for (uint32_t s = 0; s < k; ++s) {
+    if (s < std::size(kFirst)) {
+      palette.push_back(kFirst[s]);
+      continue;
+    }
+    const double hue = std::fmod(s * 137.508, 360.0) / 60.0;
+    const double x = 1 - std::fabs(std::fmod(hue, 2.0) - 1);
+    const double v = s % 2 == 0 ? 0.9 : 0.6;
+    double rgb[3] = {0, 0, 0};
+    const int sector = static_cast<int>(hue);
+    const int big[] = {0, 1, 1, 2, 2, 0};
+    const int small[] = {1, 0, 2, 1, 0, 2};
+    rgb[big[sector]] = v;
+    rgb[small[sector]] = x * v;
+    palette.push_back({static_cast<uint8_t>(rgb[0] * 255), static_cast<uint8_t>(rgb[1] * 255),
+                       static_cast<uint8_t>(rgb[2] * 255)});
+  }
+  return palette;
+}
+
+std::vector<Rgb> parse_colors(const ParsedArgs& args, const std::string& text, uint32_t k) {
+  std::vector<Rgb> palette;
+  std::size_t start = 0;
+  for (;;) {
+    const auto comma = text.find(',', start);
+    std::string c = text.substr(start, comma == std::string::npos ? comma : comma - start);
+    if (!c.empty() && c[0] == '#') c.erase(0, 1);
+    if (c.size() != 6 || c.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+      usage_error(args.command(),
+                  "--colors: expected colours RRGGBB (hexadecimal, '#' allowed) "
+                  "separated by commas, got '" +
+                      text + "'");
+    }
+    const auto value = std::stoul(c, nullptr, 16);
+    palette.push_back({static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+                       static_cast<uint8_t>(value)});
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (palette.size() != k) {
+    usage_error(args.command(), "--colors: " + std::to_string(palette.size()) +
+                                    " colours given for " + std::to_string(k) + " states");
+  }
+  return palette;
+}
+
 int run(const Command& self, int argc, char** argv) {
   const ParsedArgs args(self,
                         {{"--len", true},
                          {"--steps", true},
+                         {"--width", true},
+                         {"--states", true},
                          {"--cyclic", false},
                          {"--seed", true},
                          {"-o", true},
                          {"--output", true},
-                         {"--scale", true}},
+                         {"--scale", true},
+                         {"--colors", true},
+                         {"--jobs", true}},
                         argc, argv);
   if (args.operands().size() != 1) usage_error(self, "expected one RULE");
-  const auto rule = static_cast<int32_t>(parse_number(args, "RULE", args.operands()[0], 0, 255));
+  const Shape shape = parse_shape(args);
+  const mpz_class rule = parse_rule(args, "RULE", args.operands()[0], shape);
   const uint64_t len = parse_number(args, "--len", args.required("--len"), 1, kMaxWidthPixels);
   const uint64_t steps =
       parse_number(args, "--steps", args.required("--steps"), 0, kMaxHeightPixels - 1);
   const uint64_t scale = parse_number(args, "--scale", args.value("--scale", "1"), 1, 1024);
   const bool cyclic = args.has("--cyclic");
-  const Seed seed = parse_seed(args, args.value("--seed", "middle"), false, true);
-  if (seed.kind == SeedKind::kPattern && seed.pattern.size() > len) {
-    usage_error(self, "--seed: the pattern has " + std::to_string(seed.pattern.size()) +
-                          " cells, more than --len " + std::to_string(len));
-  }
+  const Seed seed = parse_seed(args, args.value("--seed", "middle"), false, true, shape.k);
+  check_pattern_fits(args, seed, len, "--len");
+  const unsigned jobs = parse_jobs(args);
   if (args.has("-o") == args.has("--output"))
     usage_error(self, "give the output file with -o FILE");
   const std::string path = args.has("-o") ? args.value("-o", "") : args.value("--output", "");
-  ImageFormat format = ImageFormat::kPng;
+  const bool colour = shape.k > 2 || args.has("--colors");
+  ImageFormat format = colour ? ImageFormat::kPngRgb : ImageFormat::kPng;
   if (ends_with(path, ".pbm")) {
+    if (colour) {
+      usage_error(self, "-o " + path +
+                            ": a PBM file is black and white only; write a .png for more than "
+                            "2 states or --colors");
+    }
     format = ImageFormat::kPbm;
   } else if (!ends_with(path, ".png")) {
     usage_error(self, "-o " + path + ": the file name must end in .png or .pbm");
   }
+  const std::vector<Rgb> palette = args.has("--colors")
+                                       ? parse_colors(args, args.value("--colors", ""), shape.k)
+                                       : default_palette(shape.k);
   if (len * scale > kMaxWidthPixels || (steps + 1) * scale > kMaxHeightPixels) {
     usage_error(self, "the image would be larger than " + std::to_string(kMaxWidthPixels) + " x " +
                           std::to_string(kMaxHeightPixels) + " pixels");
@@ -70,31 +139,29 @@ int run(const Command& self, int argc, char** argv) {
                 "the image would have more than " + std::to_string(kMaxPixels) + " pixels (2^32)");
   }
 
-  // Two padded rows, as the orbit search steps them; each configuration becomes `scale`
-  // pixel rows.
-  const CA ca(3, 2, rule);
-  uvector table;
-  rule_table(ca, table);
+  const Automaton automaton(shape, rule);
   const auto n = static_cast<int32_t>(len);
-  const uvector config = seed_config(seed, rule, n);
-  std::vector<int32_t> rows(2 * (len + 2), 0);
-  int32_t* row[2] = {rows.data(), rows.data() + len + 2};
-  init_row_ca(row[0], config, ca.width, cyclic ? 1 : 0);
-
+  const uvector config = seed_config(seed, rule, n, shape.k);
+  Evolution evolution(automaton, config, cyclic);
+  // Each configuration becomes `scale` pixel rows.
   const auto width = static_cast<uint32_t>(len * scale);
   BitmapWriter image(path, format, width, static_cast<uint32_t>((steps + 1) * scale));
-  std::vector<uint8_t> ink(width, 0);
-  int flag = 0;
-  for (uint64_t t = 0; t <= steps; ++t) {
-    const int32_t* cells = row[flag] + 1;
-    for (uint64_t x = 0; x < width; ++x) ink[x] = cells[x / scale] != 0 ? 1 : 0;
-    for (uint64_t r = 0; r < scale; ++r) image.row(ink);
-    if (t < steps) {
-      step_ca(row[0], row[1], flag, table, n, ca.width, ca.k, static_cast<int32_t>(table.size()),
-              cyclic ? 1 : 0);
-      flag ^= 1;
+  std::vector<uint8_t> pixels(colour ? 3 * std::size_t{width} : width, 0);
+  evolution.run(steps, jobs, true, [&](uint64_t, const RowView& row) {
+    const auto cell = [&](uint64_t x) { return row.cell(static_cast<int64_t>(x / scale)); };
+    if (colour) {
+      for (uint64_t x = 0; x < width; ++x) {
+        const Rgb& c = palette[static_cast<std::size_t>(cell(x))];
+        pixels[3 * x] = c.r;
+        pixels[3 * x + 1] = c.g;
+        pixels[3 * x + 2] = c.b;
+      }
+      for (uint64_t r = 0; r < scale; ++r) image.row_rgb(pixels);
+      return;
     }
-  }
+    for (uint64_t x = 0; x < width; ++x) pixels[x] = cell(x) != 0 ? 1 : 0;
+    for (uint64_t r = 0; r < scale; ++r) image.row(pixels);
+  });
   image.finish();
   return kExitOk;
 }
@@ -103,28 +170,41 @@ int run(const Command& self, int argc, char** argv) {
 
 const Command kDrawCommand = {
     "draw",
-    "draw RULE --len N --steps T [--cyclic] [--seed S] -o FILE.png|FILE.pbm [--scale S]",
-    "space-time diagram of an elementary automaton as PNG or PBM",
-    "Draws the orbit of a configuration of N cells under the elementary automaton RULE\n"
-    "(0 .. 255) for T steps: T+1 pixel rows, the starting configuration at the top, one row\n"
-    "per time step below it, cell 0 at the left, live cells black and dead cells white.\n"
-    "The file name decides the format: .png (1-bit gray scale) or .pbm (raw PBM, P4).\n"
+    "draw RULE --len N --steps T [--width W] [--states K] [--cyclic] [--seed S]\n"
+    "                    -o FILE.png|FILE.pbm [--scale S] [--colors C0,C1,...] [--jobs J]",
+    "space-time diagram of a cellular automaton as PNG or PBM",
+    "Draws the orbit of a configuration of N cells under the cellular automaton RULE (width W,\n"
+    "K states; by default the elementary automata, rules 0 .. 255) for T steps: T+1 pixel\n"
+    "rows, the starting configuration at the top, one row per time step below it, cell 0 at\n"
+    "the left. With 2 states live cells are black and dead cells white, in a 1-bit gray PNG\n"
+    "or a raw PBM (P4); the file name decides the format. More states, or --colors, give an\n"
+    "RGB PNG: state 0 white, 1 black, 2 red, 3 blue, 4 green, 5 purple, 6 orange, 7 yellow,\n"
+    "8 brown, 9 pink, 10 gray, then further hues.\n"
     "\n"
     "options:\n"
-    "  --len N        number of cells (at least 1)\n"
-    "  --steps T      number of steps (0: the starting configuration alone)\n"
-    "  --cyclic       cyclic boundary (default: fixed, all outside cells 0)\n"
-    "  --seed S       middle (default), left, right: one live cell there; random: the orbit\n"
-    "                 tool's random configuration; or an explicit pattern of 0s and 1s\n"
-    "  -o FILE        the image to write (--output FILE also works)\n"
-    "  --scale S      each cell becomes S x S pixels (default 1, at most 1024)\n"
+    "  --len N          number of cells (at least 1)\n"
+    "  --steps T        number of steps (0: the starting configuration alone)\n"
+    "  --width W        neighbourhood width (default 3); cell j sees cells j-W/2 ..\n"
+    "                   j-W/2+W-1\n"
+    "  --states K       number of cell states, 2 .. 36 (default 2); K^W at most 2^22\n"
+    "  --cyclic         cyclic boundary (default: fixed, all outside cells 0)\n"
+    "  --seed S         middle (default), left, right: one cell in state 1 there; random: the\n"
+    "                   orbit tool's random configuration (rand() mod K per cell); a pattern\n"
+    "                   of digits 0 .. K-1 (a = 10, ...) for cells 0, 1, ...; or @FILE, a\n"
+    "                   file holding such a pattern\n"
+    "  -o FILE          the image to write (--output FILE also works)\n"
+    "  --scale S        each cell becomes S x S pixels (default 1, at most 1024)\n"
+    "  --colors C,...   one colour RRGGBB (hexadecimal, '#' allowed) per state\n"
+    "  --jobs J         threads stepping wide rows of more than 2 states (default: the\n"
+    "                   online cores); the image is the same for every J\n"
     "\n"
     "Limits: at most 2^20 pixels wide, 2^24 pixels high and 2^32 pixels in all. Memory is\n"
-    "one row, whatever T.\n"
+    "two rows, whatever T.\n"
     "\n"
     "examples:\n"
     "  symdyn draw 30 --len 401 --steps 200 -o rule30.png\n"
-    "  symdyn draw 110 --len 200 --steps 300 --seed right --scale 2 -o rule110.pbm\n",
+    "  symdyn draw 110 --len 200 --steps 300 --seed right --scale 2 -o rule110.pbm\n"
+    "  symdyn draw 4437402465981 --states 3 --len 301 --steps 150 -o k3.png\n",
     run,
 };
 

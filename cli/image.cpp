@@ -44,7 +44,10 @@ void png_warning_callback(png_structp, png_const_charp) {}
 
 BitmapWriter::BitmapWriter(const std::string& path, ImageFormat format, uint32_t width,
                            uint32_t height)
-    : path_(path), format_(format), width_(width), packed_((width + 7) / 8, 0) {
+    : path_(path),
+      format_(format),
+      width_(width),
+      packed_(format == ImageFormat::kPngRgb ? 0 : (width + 7) / 8, 0) {
   if (!file_.open(path)) {
     std::fflush(stdout);
     print_error("cannot open " + path + " for writing: " + file_.error());
@@ -65,9 +68,14 @@ BitmapWriter::BitmapWriter(const std::string& path, ImageFormat format, uint32_t
   // libpng refuses images of more than a million rows or columns unless told otherwise; ours
   // stay far below the format's own limit of 2^31 - 1.
   png_set_user_limits(png, width, height);
-  // One bit per pixel, 0 black and 1 white.
-  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (format_ == ImageFormat::kPngRgb) {
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  } else {
+    // One bit per pixel, 0 black and 1 white.
+    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  }
   png_write_info(png, info);
 }
 
@@ -95,8 +103,12 @@ void BitmapWriter::row(const std::vector<uint8_t>& ink) {
   png_write_row(static_cast<png_structp>(png_), packed_.data());
 }
 
+void BitmapWriter::row_rgb(const std::vector<uint8_t>& rgb) {
+  png_write_row(static_cast<png_structp>(png_), rgb.data());
+}
+
 void BitmapWriter::finish() {
-  if (format_ == ImageFormat::kPng) {
+  if (format_ != ImageFormat::kPbm) {
     png_write_end(static_cast<png_structp>(png_), static_cast<png_infop>(info_));
   }
   if (!file_.commit()) fail(file_.error());

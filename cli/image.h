@@ -1,5 +1,5 @@
-// Black-and-white images written row by row, so that a space-time diagram of any height
-// needs memory for one row only.
+// Black-and-white and colour images written row by row, so that a space-time diagram of any
+// height needs memory for one row only.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,8 @@
 
 namespace symdyn::cli {
 
-enum class ImageFormat { kPng, kPbm };
+/// 1-bit gray PNG, raw PBM (P4), or 8-bit RGB PNG.
+enum class ImageFormat { kPng, kPbm, kPngRgb };
 
 /// Writes a width x height image to `path`, one row at a time, through a temporary file that
 /// replaces `path` only when complete. Any failure (the file cannot be opened or written)
@@ -26,6 +27,8 @@ class BitmapWriter {
 
   /// One row: `ink[x]` non-zero paints pixel x black. Exactly `height` rows are written.
   void row(const std::vector<uint8_t>& ink);
+  /// One row of an RGB image: three bytes (red, green, blue) per pixel.
+  void row_rgb(const std::vector<uint8_t>& rgb);
   /// Completes and closes the file.
   void finish();
 

@@ -19,12 +19,13 @@ namespace {
 using symdyn::cli::Command;
 
 const Command* const kCommands[] = {
-    &symdyn::cli::kClassifyCommand,    &symdyn::cli::kSweepCommand,
-    &symdyn::cli::kPeriodCommand,      &symdyn::cli::kDrawCommand,
-    &symdyn::cli::kDotCommand,         &symdyn::cli::kMinimizeCommand,
-    &symdyn::cli::kDeterminizeCommand, &symdyn::cli::kFischerCommand,
-    &symdyn::cli::kSyncCommand,        &symdyn::cli::kIncludesCommand,
-    &symdyn::cli::kEquivalentCommand,  &symdyn::cli::kSemigroupCommand,
+    &symdyn::cli::kClassifyCommand,  &symdyn::cli::kSweepCommand,
+    &symdyn::cli::kPeriodCommand,    &symdyn::cli::kDrawCommand,
+    &symdyn::cli::kEvolveCommand,    &symdyn::cli::kDotCommand,
+    &symdyn::cli::kMinimizeCommand,  &symdyn::cli::kDeterminizeCommand,
+    &symdyn::cli::kFischerCommand,   &symdyn::cli::kSyncCommand,
+    &symdyn::cli::kIncludesCommand,  &symdyn::cli::kEquivalentCommand,
+    &symdyn::cli::kSemigroupCommand,
 };
 
 const char kUsage[] = "usage: symdyn COMMAND [ARGUMENTS...]";

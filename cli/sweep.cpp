@@ -1,15 +1,19 @@
-// sweep: transient and period of elementary automata over ranges of rules and lengths, split
-// into shards for independent processes.
+// sweep: transient and period of cellular automata over ranges of rules and lengths, on
+// several threads, split into shards for independent processes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include <symdyn/ca.h>
-#include <symdyn/caevol.h>
-#include <symdyn/capacked.h>
+#include <symdyn/budget.h>
 
 #include "args.h"
+#include "automaton.h"
 #include "commands.h"
+#include "orbits.h"
+#include "parallel.h"
 #include "progress.h"
 #include "seed.h"
 
@@ -17,145 +21,192 @@ namespace symdyn::cli {
 
 namespace {
 
-constexpr uint64_t kMaxLength = 1 << 16;
-constexpr uint64_t kMaxAllLength = 32;  // --seed all runs 2^length configurations
+// Rows of int cells; a search keeps four of them per thread.
+constexpr uint64_t kMaxLength = uint64_t{1} << 20;
+// --seed all runs K^length configurations, at most this many.
+constexpr uint64_t kMaxAllConfigurations = uint64_t{1} << 32;
+// Configurations of one --seed all item searched by one task.
+constexpr uint64_t kConfigurationsPerTask = uint64_t{1} << 14;
+// More items than this make the progress total unknown rather than counted one by one.
+constexpr uint64_t kCountedItems = uint64_t{1} << 24;
 
-// The trie search's results for the same bound on every path: packed words up to 64 cells,
-// padded rows beyond. Both keep a few configurations only, where the trie would hold up to
-// bound + 1 of them.
-PackedResult search(unsigned rule, int32_t len, const uvector& config, uint64_t bound,
-                    bool cyclic) {
-  if (len <= kPackedMaxCells) {
-    return packed_transient_period(rule, cyclic, pack_cells(config), len, bound);
-  }
-  const CA ca(3, 2, static_cast<int>(rule));
-  uvector table;
-  rule_table(ca, table);
-  const int c = cyclic ? 1 : 0;
-  // Padded rows (one pad cell each side); the pads follow from the cells, so equal rows are
-  // equal configurations.
-  uvector start(config.size() + 2, 0);
-  init_row_ca(start.data(), config, ca.width, c);
-  uvector scratch(start.size(), 0);
-  const auto step = [&](uvector& row) {
-    step_ca(row.data(), scratch.data(), table, len, ca.width, ca.k,
-            static_cast<int32_t>(table.size()), c);
-    row.swap(scratch);
-  };
-  return brent_search(start, step, bound, nullptr);
+// The longest length whose K^length configurations --seed all can run through.
+uint64_t max_all_length(uint32_t k) {
+  uint64_t len = 0;
+  for (uint64_t c = k; c <= kMaxAllConfigurations; c *= k) ++len;
+  return len;
 }
 
-// Every configuration of `len` cells, in dictionary order of its 0/1 pattern (cell 0 first):
-// the longest period, and the first configuration that has it.
-struct LongestPeriod {
-  PackedResult result;
-  uint64_t witness = 0;
-};
-
-// Whether the n-bit word s is the least of its rotations.
-bool least_rotation(uint64_t s, int n) {
-  const uint64_t mask = cell_mask(n);
-  uint64_t r = s;
-  for (int i = 1; i < n; ++i) {
-    r = ((r << 1) | (r >> (n - 1))) & mask;
-    if (r < s) return false;
-  }
-  return true;
-}
-
-LongestPeriod longest_period(unsigned rule, int len, uint64_t bound, bool cyclic,
-                             Progress& progress, uint64_t done) {
-  LongestPeriod best;
-  const uint64_t count = uint64_t{1} << len;
-  // s counts in dictionary order with cell 0 as its most significant digit; x is the same
-  // configuration with cell 0 in bit 0, as the packed search wants it.
-  uint64_t x = 0;
-  for (uint64_t s = 0; s < count; ++s) {
-    // On a ring the rotations of a configuration have rotated orbits with the same transient
-    // and period, and the least rotation comes first in dictionary order: the others can be
-    // skipped without changing the result or the witness.
-    if (!cyclic || least_rotation(s, len)) {
-      const PackedResult r = packed_transient_period(rule, cyclic, x, len, bound);
-      if (r.period > best.result.period) {
-        best.result = r;
-        best.witness = x;
-      }
-    }
-    if ((s & 0xFFFF) == 0xFFFF) progress.update(done + s + 1);
-    for (int j = len - 1; j >= 0; --j) {
-      x ^= uint64_t{1} << j;
-      if ((x >> j & 1) != 0) break;
-    }
-  }
-  return best;
-}
-
-std::string pattern_of(uint64_t x, int len) {
-  std::string p(static_cast<std::size_t>(len), '0');
-  for (int j = 0; j < len; ++j) {
-    if ((x >> j & 1) != 0) p[static_cast<std::size_t>(j)] = '1';
-  }
+uint64_t ipow(uint64_t base, uint64_t exponent) {
+  uint64_t p = 1;
+  for (uint64_t i = 0; i < exponent; ++i) p *= base;
   return p;
 }
+
+// A run of consecutive work items of the shard, or with --seed all a stretch of the starting
+// configurations of one item.
+struct Task {
+  uint64_t item = 0;             // the first item
+  uint64_t count = 0;            // items in the run (1 with --seed all)
+  std::vector<uvector> configs;  // the starting configurations (not with --seed all)
+  uint64_t lo = 0;               // --seed all: dictionary indices [lo, hi) of the item
+  uint64_t hi = 0;
+  bool last = false;  // --seed all: the item's last stretch
+};
+
+struct TaskResult {
+  std::vector<PackedResult> results;
+  LongestPeriod best;
+};
 
 int run(const Command& self, int argc, char** argv) {
   const ParsedArgs args(self,
                         {{"--rules", true},
                          {"--lengths", true},
+                         {"--width", true},
+                         {"--states", true},
                          {"--seed", true},
                          {"--cyclic", false},
                          {"--bound", true},
                          {"--shard", true},
-                         {"--format", true}},
+                         {"--format", true},
+                         {"--jobs", true}},
                         argc, argv);
   if (!args.operands().empty())
     usage_error(self, "unexpected operand '" + args.operands()[0] + "'");
-  const Range rules = parse_range(args, "--rules", args.required("--rules"), 0, 255);
-  const Seed seed = parse_seed(args, args.value("--seed", "left"), true, false);
+  const Shape shape = parse_shape(args);
+  const std::string rules_text = args.required("--rules");
+  const BigRange rules = parse_big_range(args, "--rules", rules_text);
+  if (!rule_in_range(rules.last, shape)) rule_range_error(args, "--rules", rules_text, shape);
+  const Seed seed = parse_seed(args, args.value("--seed", "left"), true, true, shape.k);
   const bool all = seed.kind == SeedKind::kAll;
   const Range lengths = parse_range(args, "--lengths", args.required("--lengths"), 1,
-                                    all ? kMaxAllLength : kMaxLength);
+                                    all ? max_all_length(shape.k) : kMaxLength);
+  check_pattern_fits(args, seed, lengths.first, "--lengths");
   const bool cyclic = args.has("--cyclic");
   const uint64_t bound =
       parse_number(args, "--bound", args.value("--bound", "16384"), 0, INT32_MAX);
   const Shard shard = parse_shard(args, args.value("--shard", "0/1"));
   const Format format = parse_format(args);
+  const unsigned jobs = parse_jobs(args);
 
   // Work items are (rule, length) pairs, rule-major; shard I of N takes items I, I+N, ...
   const uint64_t nlengths = lengths.last - lengths.first + 1;
-  const uint64_t items = (rules.last - rules.first + 1) * nlengths;
-  // Progress counts starting configurations: one per item, or 2^length with --seed all.
-  uint64_t work = 0;
-  for (uint64_t item = shard.index; item < items; item += shard.count) {
-    work += all ? uint64_t{1} << (lengths.first + item % nlengths) : 1;
+  const mpz_class nrules = rules.last - rules.first + 1;
+  const mpz_class nitems = nrules * nlengths;
+  if (nitems >= mpz_class(1) << 63)
+    usage_error(self, "--rules: too many work items (2^63 or more)");
+  const uint64_t items = mpz_class(nitems).get_ui();
+  const uint64_t in_shard = items > shard.index ? (items - shard.index - 1) / shard.count + 1 : 0;
+  const auto length_of = [&](uint64_t item) { return lengths.first + item % nlengths; };
+  const auto rule_of = [&](uint64_t item) {
+    return mpz_class(rules.first + static_cast<unsigned long>(item / nlengths));
+  };
+
+  // Progress counts starting configurations: one per item, or K^length with --seed all.
+  uint64_t work = all ? 0 : in_shard;
+  if (all && in_shard <= kCountedItems) {
+    for (uint64_t item = shard.index; item < items; item += shard.count) {
+      work += ipow(shape.k, length_of(item));
+    }
   }
   Progress progress("sweep", all ? "configurations" : "items", work);
-  uint64_t done = 0;
-  const std::string name = seed_name(seed);
-  for (uint64_t item = shard.index; item < items; item += shard.count) {
-    const auto rule = static_cast<unsigned>(rules.first + item / nlengths);
-    const auto len = static_cast<int32_t>(lengths.first + item % nlengths);
-    OrbitRecord record{rule, static_cast<uint64_t>(len), name, cyclic, 0, 0};
-    std::string witness;
+
+  // Small items are handed out in runs, so that threads do not queue for each one; a run is
+  // short enough that every thread gets several.
+  const uint64_t run_length = std::clamp<uint64_t>(in_shard / (uint64_t{8} * jobs), 1, 64);
+  uint64_t next_item = shard.index;
+  uint64_t next_lo = 0;
+  const auto next = [&](Task& task) {
+    if (next_item >= items) return false;
+    task = Task{};
+    task.item = next_item;
     if (all) {
-      const LongestPeriod best = longest_period(rule, len, bound, cyclic, progress, done);
-      record.transient = best.result.transient;
-      record.period = best.result.period;
-      witness = pattern_of(best.witness, len);
-      record.witness = &witness;
-      done += uint64_t{1} << len;
-    } else {
-      const uvector config = seed_config(seed, static_cast<int32_t>(rule), len);
-      const PackedResult r = search(rule, len, config, bound, cyclic);
-      record.transient = r.transient;
-      record.period = r.period;
-      ++done;
+      const uint64_t total = ipow(shape.k, length_of(next_item));
+      task.count = 1;
+      task.lo = next_lo;
+      task.hi = std::min(total, next_lo + kConfigurationsPerTask);
+      task.last = task.hi == total;
+      next_lo = task.hi;
+      if (task.last) {
+        next_item += shard.count;
+        next_lo = 0;
+      }
+      return true;
     }
+    // Starting configurations are made here, in order, because the random seed draws from
+    // the platform generator, which has one state for the whole process.
+    for (; task.count < run_length && next_item < items; ++task.count) {
+      const auto len = static_cast<int32_t>(length_of(next_item));
+      task.configs.push_back(seed_config(seed, rule_of(next_item), len, shape.k));
+      next_item += shard.count;
+    }
+    return true;
+  };
+  const auto work_on = [&](const Task& task) {
+    TaskResult out;
+    if (all) {
+      const Automaton automaton(shape, rule_of(task.item));
+      const auto len = static_cast<int32_t>(length_of(task.item));
+      out.best = longest_period(automaton, len, bound, cyclic, task.lo, task.hi);
+      return out;
+    }
+    // A run may span several rules; each gets its table once.
+    std::optional<Automaton> automaton;
+    uint64_t rule_index = 0;
+    for (uint64_t i = 0; i < task.count; ++i) {
+      check_cancel();
+      const uint64_t item = task.item + i * shard.count;
+      if (!automaton || item / nlengths != rule_index) {
+        rule_index = item / nlengths;
+        automaton.emplace(shape, rule_of(item));
+      }
+      out.results.push_back(find_orbit(*automaton, task.configs[i], bound, cyclic));
+    }
+    return out;
+  };
+
+  uint64_t done = 0;
+  LongestPeriod best;  // of the --seed all item in progress
+  const auto write = [&](uint64_t item, const PackedResult& r, const std::string* witness) {
+    OrbitRecord record{
+        rule_of(item).get_str(), length_of(item), seed.name, cyclic, r.transient, r.period};
+    record.witness = witness;
     const std::string line = format_record(record, format);
     progress.clear();
     std::fwrite(line.data(), 1, line.size(), stdout);
-    flush_output();  // a batch job cut short keeps every finished line
+    flush_or_throw();  // a batch job cut short keeps every finished line
+  };
+  const auto consume = [&](const Task& task, TaskResult&& out) {
+    if (all) {
+      // Stretches come in order: the first configuration with the longest period wins.
+      if (task.lo == 0 || out.best.result.period > best.result.period) best = out.best;
+      done += task.hi - task.lo;
+      if (task.last) {
+        const std::string witness =
+            pattern_of_index(best.witness, static_cast<int32_t>(length_of(task.item)), shape.k);
+        write(task.item, best.result, &witness);
+      }
+    } else {
+      for (uint64_t i = 0; i < task.count; ++i) {
+        write(task.item + i * shard.count, out.results[i], nullptr);
+      }
+      done += task.count;
+    }
     progress.update(done);
+  };
+  try {
+    // No more threads than tasks: a short sweep starts no idle threads.
+    const uint64_t per_item =
+        all ? (ipow(shape.k, lengths.last) + kConfigurationsPerTask - 1) / kConfigurationsPerTask
+            : 1;
+    const uint64_t tasks = !all ? (in_shard + run_length - 1) / run_length
+                           : in_shard > UINT64_MAX / per_item ? UINT64_MAX
+                                                              : in_shard * per_item;
+    ordered_parallel<Task, TaskResult>(static_cast<unsigned>(std::min<uint64_t>(jobs, tasks)), next,
+                                       work_on, consume);
+  } catch (const OutputFailed&) {
+    flush_output();  // reports the failure and exits
   }
   progress.finish();
   return kExitOk;
@@ -165,12 +216,14 @@ int run(const Command& self, int argc, char** argv) {
 
 const Command kSweepCommand = {
     "sweep",
-    "sweep --rules A-B --lengths A-B [--seed left|middle|right|random|all] [--cyclic]\n"
-    "                    [--bound N] [--shard I/N] [--format csv|json]",
-    "transient and period of elementary automata over rules x lengths",
-    "Follows the orbit of a starting configuration under every elementary automaton (width\n"
-    "3, 2 states) with a rule in A-B, on every length in A-B, until a configuration repeats,\n"
-    "with exactly the results of the orbit tool (orbit [-l|-m|-r|-R] [-c] [-b N] RULE LEN).\n"
+    "sweep --rules A-B --lengths A-B [--width W] [--states K]\n"
+    "                    [--seed left|middle|right|random|all|PATTERN|@FILE] [--cyclic]\n"
+    "                    [--bound N] [--shard I/N] [--format csv|json] [--jobs J]",
+    "transient and period of cellular automata over rules x lengths",
+    "Follows the orbit of a starting configuration under every cellular automaton (width W,\n"
+    "K states; by default the elementary automata) with a rule in A-B, on every length in\n"
+    "A-B, until a configuration repeats, with exactly the results of the orbit tool's trie\n"
+    "search (for elementary automata: orbit [-l|-m|-r|-R] [-c] [-b N] RULE LEN).\n"
     "One line per (rule, length) work item, rule-major, lengths increasing:\n"
     "\n"
     "  csv:   rule,length,seed,cyclic,transient,period\n"
@@ -179,33 +232,44 @@ const Command kSweepCommand = {
     "\n"
     "transient is the time at which the repeated configuration first occurred, period the\n"
     "distance to its second occurrence; both are 0 when nothing repeated within the bound.\n"
-    "With --seed all every one of the 2^length configurations is a starting point; the line\n"
+    "With --seed all every one of the K^length configurations is a starting point; the line\n"
     "gives the longest period, the transient of its witness and, as a seventh field\n"
     "(\"witness\" in json), the witness: the first starting pattern with that period in\n"
     "dictionary order, cell 0 first.\n"
     "\n"
     "options:\n"
-    "  --rules A-B     rules A to B (0 .. 255); a single number is a range of one\n"
-    "  --lengths A-B   lattice lengths A to B (1 .. 65536; with --seed all at most 32)\n"
-    "  --seed S        left (default), middle (cell length/2), right: one live cell there;\n"
-    "                  random: the orbit tool's random configuration (generator seeded with\n"
-    "                  length + rule); all: every configuration\n"
+    "  --rules A-B     rules A to B, numbers of any size below K^(K^W) (0 .. 255 for the\n"
+    "                  elementary automata); a single number is a range of one\n"
+    "  --lengths A-B   lattice lengths A to B (1 .. 2^20; with --seed all K^B at most 2^32)\n"
+    "  --width W       neighbourhood width (default 3)\n"
+    "  --states K      number of cell states, 2 .. 36 (default 2); K^W at most 2^22\n"
+    "  --seed S        left (default), middle (cell length/2), right: one cell in state 1\n"
+    "                  there; random: the orbit tool's random configuration (generator\n"
+    "                  seeded with length + rule, rand() mod K per cell); all: every\n"
+    "                  configuration; a pattern of digits 0 .. K-1 (a = 10, ...) for cells\n"
+    "                  0, 1, ... (zeros after its end; at most the shortest length); or\n"
+    "                  @FILE, a file holding such a pattern\n"
     "  --cyclic        cyclic boundary (default: fixed, all outside cells 0)\n"
     "  --bound N       the largest number of steps (default 16384, as the orbit tool)\n"
     "  --shard I/N     only the work items I, I+N, I+2N, ... (0 <= I < N); the outputs of\n"
     "                  the N shards, sorted by rule and then length, are the unsharded output\n"
     "  --format F      csv (default) or json (one object per line)\n"
+    "  --jobs J        threads (default: the online cores); the items, and with --seed all\n"
+    "                  the configurations of one item, are shared out, and the lines come\n"
+    "                  in the same order with the same contents for every J\n"
     "\n"
     "A progress line (items, or with --seed all configurations, done; rate; time left) is\n"
     "drawn on stderr when it is a terminal.\n"
-    "The search keeps a few configurations at a time (Brent's cycle detection; up to 64\n"
-    "cells packed into one machine word), so memory does not grow with the bound.\n"
+    "The search keeps a few configurations at a time (Brent's cycle detection; elementary\n"
+    "automata on up to 64 cells packed into one machine word), so memory does not grow with\n"
+    "the bound.\n"
     "\n"
     "examples:\n"
     "  symdyn sweep --rules 0-255 --lengths 1-20 --seed middle --cyclic > sweep.csv\n"
     "  symdyn sweep --rules 0-255 --lengths 1-16 --seed all --shard 3/8 > part3.csv\n"
-    "  parallel symdyn sweep --rules 0-255 --lengths 1-40 --shard {}/8 ::: 0 1 2 3 4 5 6 7 \\\n"
-    "      | sort -t, -k1,1n -k2,2n > sweep.csv\n",
+    "  symdyn sweep --rules 0-19682 --width 2 --states 3 --lengths 1-12 --cyclic > k3.csv\n"
+    "  parallel symdyn sweep --rules 0-255 --lengths 1-40 --jobs 1 --shard {}/8 \\\n"
+    "      ::: 0 1 2 3 4 5 6 7 | sort -t, -k1,1n -k2,2n > sweep.csv\n",
     run,
 };
 

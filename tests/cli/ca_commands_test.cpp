@@ -546,14 +546,14 @@ TEST(Arguments, BadArgumentsAreUsageErrorsWithStatus2) {
       {"sweep", "--rules", "9-3", "--lengths", "1-4"},
       {"sweep", "--rules", "1", "--lengths", "0-4"},
       {"sweep", "--rules", "1", "--lengths", "1-33", "--seed", "all"},
-      {"sweep", "--rules", "1", "--lengths", "4", "--seed", "0110"},
+      {"sweep", "--rules", "1", "--lengths", "3-6", "--seed", "0110"},  // longer than 3 cells
       {"sweep", "--rules", "1", "--lengths", "4", "--shard", "3/3"},
       {"sweep", "--rules", "1", "--lengths", "4", "--shard", "1/0"},
       {"sweep", "--rules", "1", "--lengths", "4", "--format", "xml"},
       {"sweep", "--rules", "1", "--lengths", "4", "--bound"},
       {"sweep", "--rules", "1", "--rules", "2", "--lengths", "4"},
       {"period", "30"},
-      {"period", "30", "65"},
+      {"period", "30", "16777217"},  // one past 2^24 cells
       {"period", "30", "0"},
       {"period", "30", "5", "--seed", "0120"},
       {"period", "30", "5", "--seed", "011000"},
@@ -602,8 +602,8 @@ TEST(Arguments, AMalformedRangeIsQuotedWhole) {
 TEST(Arguments, EveryCommandHasHelp) {
   const Result top = symdyn({"--help"});
   EXPECT_EQ(top.status, 0);
-  for (const char* name : {"classify", "sweep", "period", "draw", "dot", "minimize", "determinize",
-                           "fischer", "sync", "semigroup"}) {
+  for (const char* name : {"classify", "sweep", "period", "draw", "evolve", "dot", "minimize",
+                           "determinize", "fischer", "sync", "semigroup"}) {
     EXPECT_NE(top.out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{name, "--help"}, std::vector<std::string>{"help", name}}) {
@@ -618,10 +618,17 @@ TEST(Output, AFailedWriteOnStandardOutputIsAnInputError) {
   const std::string fa = temp_path("full.txt");
   std::ofstream(fa) << "FA\n3 2\n1 1\n1\n3\n1 1 1\n1 2 1\n1 1 2\n2 2 3\n";
   const std::vector<std::string> commands = {
-      "classify 30 90",        "sweep --rules 0-255 --lengths 1-4",
-      "period 30 12 --cyclic", "semigroup 2 1 1 0 --elements",
-      "dot '" + fa + "'",      "sync '" + fa + "'",
-      "minimize '" + fa + "'", "--help",
+      "classify 30 90",
+      "sweep --rules 0-255 --lengths 1-4",
+      "period 30 12 --cyclic",
+      "semigroup 2 1 1 0 --elements",
+      "evolve 30 --len 200 --steps 100",
+      "classify --width 4 --all --jobs 4",
+      "sweep --rules 0-255 --lengths 1-12 --jobs 4",
+      "dot '" + fa + "'",
+      "sync '" + fa + "'",
+      "minimize '" + fa + "'",
+      "--help",
       "sweep --help",
   };
   std::vector<std::string> scripts;
