@@ -12,27 +12,34 @@ bool operator==(const CA& a, const CA& b) {
   return a.width == b.width && a.k == b.k && a.rule == b.rule;
 }
 
-int32_t table_size(const CA& ca) {
-  if (ca.k < 2) {
-    print_error("CA: the number of states k must be at least 2 (k = " + std::to_string(ca.k) + ")");
-    std::exit(1);
+uint64_t bounded_power(uint64_t base, uint64_t exponent, uint64_t limit) {
+  uint64_t value = 1;
+  for (uint64_t i = 0; i < exponent; ++i) {
+    if (value > limit / base) return limit + 1;
+    value *= base;
   }
+  return value;
+}
+
+std::string ca_problem(const CA& ca) {
+  if (ca.k < 2)
+    return "CA: the number of states k must be at least 2 (k = " + std::to_string(ca.k) + ")";
   // Width 0 would give T = 1 but k^(width-1) = 0 de Bruijn words: a division by zero there.
-  if (ca.width < 1) {
-    print_error("CA: the width must be at least 1 (width = " + std::to_string(ca.width) + ")");
+  if (ca.width < 1)
+    return "CA: the width must be at least 1 (width = " + std::to_string(ca.width) + ")";
+  constexpr uint64_t kMaxTable = std::numeric_limits<int32_t>::max();
+  if (bounded_power(ca.k, ca.width, kMaxTable) > kMaxTable)
+    return "CA: the table size k^width = " + std::to_string(ca.k) + "^" + std::to_string(ca.width) +
+           " does not fit in 32 bits";
+  return "";
+}
+
+int32_t table_size(const CA& ca) {
+  if (const std::string problem = ca_problem(ca); !problem.empty()) {
+    print_error(problem);
     std::exit(1);
   }
-  // k >= 2, so the product leaves the int32 range after at most 31 factors.
-  uint64_t size = 1;
-  for (uint32_t i = 0; i < ca.width; ++i) {
-    size *= ca.k;
-    if (size > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
-      print_error("CA: the table size k^width = " + std::to_string(ca.k) + "^" +
-                  std::to_string(ca.width) + " does not fit in 32 bits");
-      std::exit(1);
-    }
-  }
-  return static_cast<int32_t>(size);
+  return static_cast<int32_t>(bounded_power(ca.k, ca.width, UINT32_MAX));
 }
 
 void rule_table(const CA& ca, uvector& table) {

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <symdyn/ca.h>
@@ -12,19 +13,10 @@ namespace symdyn {
 
 namespace {
 
-[[noreturn]] void size_error(const char* message) {
-  print_error(message);
+void stop_on(const std::string& problem) {
+  if (problem.empty()) return;
+  print_error(problem);
   std::exit(1);
-}
-
-// k^e when it stays below 2^32; 0 otherwise (k >= 2 is known here).
-uint64_t bounded_power(uint64_t k, uint64_t e) {
-  uint64_t p = 1;
-  for (uint64_t i = 0; i < e; ++i) {
-    p *= k;
-    if (p > UINT32_MAX) return 0;
-  }
-  return p;
 }
 
 // Steps a base-k odometer of cells (leftmost most significant) to the next word.
@@ -87,8 +79,8 @@ int balanced_ca(const CA& X, uint32_t m) {
   const int32_t k = static_cast<int32_t>(X.k);
   const uint64_t c = static_cast<uint64_t>(T / k);
   if (m == 0) return 1;
-  const uint64_t blocks = bounded_power(X.k, static_cast<uint64_t>(m) + X.width - 1);
-  if (blocks == 0) size_error("balanced_ca: k^(m+width-1) does not fit in 32 bits");
+  stop_on(balanced_problem(X, static_cast<int32_t>(m)));
+  const uint64_t blocks = bounded_power(X.k, static_cast<uint64_t>(m) + X.width - 1, UINT32_MAX);
   uvector t(T);
   rule_table(X, t);
   if (m == 1) {
@@ -113,14 +105,12 @@ int classify_ca(const CA& X) {
 }
 
 void compose_ca(const CA& A, const CA& B, CA& R) {
-  if (A.k != B.k) size_error("compose_ca: the automata have different numbers of states");
+  stop_on(compose_problem(A, B));
   const int32_t TA = table_size(A);
   const int32_t TB = table_size(B);
   const int32_t k = static_cast<int32_t>(A.k);
   const uint32_t W = A.width + B.width - 1;
-  const uint64_t TW = bounded_power(A.k, W);
-  if (TW == 0 || TW > static_cast<uint64_t>(INT32_MAX))
-    size_error("compose_ca: the table of the composition does not fit in 32 bits");
+  const uint64_t TW = bounded_power(A.k, W, INT32_MAX);
   uvector tA(TA), tB(TB);
   rule_table(A, tA);
   rule_table(B, tB);
@@ -142,6 +132,26 @@ void compose_ca(const CA& A, const CA& B, CA& R) {
   R.width = W;
   R.k = A.k;
   from_digits(tR, R.rule, k);
+}
+
+std::string balanced_problem(const CA& ca, int32_t m) {
+  std::string problem = ca_problem(ca);
+  if (!problem.empty()) return problem;
+  if (m < 0 || (m != 0 && bounded_power(ca.k, static_cast<uint64_t>(m) + ca.width - 1, UINT32_MAX) >
+                              UINT32_MAX))
+    return "balanced_ca: k^(m+width-1) does not fit in 32 bits";
+  return "";
+}
+
+std::string compose_problem(const CA& a, const CA& b) {
+  if (a.k != b.k) return "compose_ca: the automata have different numbers of states";
+  std::string problem = ca_problem(a);
+  if (problem.empty()) problem = ca_problem(b);
+  if (!problem.empty()) return problem;
+  const uint64_t size = bounded_power(a.k, static_cast<uint64_t>(a.width) + b.width - 1, INT32_MAX);
+  if (size > static_cast<uint64_t>(INT32_MAX))
+    return "compose_ca: the table of the composition does not fit in 32 bits";
+  return "";
 }
 
 }  // namespace symdyn

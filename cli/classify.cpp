@@ -26,16 +26,6 @@ constexpr uint64_t kMaxBalanceBlocks = uint64_t{1} << 24;
 // --all runs through K^(K^W) rules.
 constexpr uint64_t kMaxAllRules = uint64_t{1} << 32;
 
-// base^exponent, or limit+1 as soon as it passes `limit`.
-uint64_t bounded_power(uint64_t base, uint64_t exponent, uint64_t limit) {
-  uint64_t value = 1;
-  for (uint64_t i = 0; i < exponent; ++i) {
-    if (value > limit / base) return limit + 1;
-    value *= base;
-  }
-  return value;
-}
-
 // The rules of one task: a run of consecutive entries of the shard's work list.
 struct Task {
   uint64_t first = 0;  // position in the shard

@@ -15,16 +15,6 @@ namespace {
 
 constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
 
-// k^e, or 0 once it passes 2^32 - 1 (k >= 2).
-uint64_t bounded_power(uint64_t k, uint64_t e) {
-  uint64_t p = 1;
-  for (uint64_t i = 0; i < e; ++i) {
-    p *= k;
-    if (p > UINT32_MAX) return 0;
-  }
-  return p;
-}
-
 std::string triple(const Transition& t) {
   std::string text = "(";
   text += std::to_string(t.source + 1);
@@ -68,21 +58,6 @@ std::string shown_byte(char c) {
 }
 
 }  // namespace
-
-std::string ca_problem(const CA& ca) {
-  if (ca.k < 2)
-    return "CA: the number of states k must be at least 2 (k = " + std::to_string(ca.k) + ")";
-  if (ca.width < 1)
-    return "CA: the width must be at least 1 (width = " + std::to_string(ca.width) + ")";
-  uint64_t size = 1;
-  for (uint32_t i = 0; i < ca.width; ++i) {
-    size *= ca.k;
-    if (size > static_cast<uint64_t>(kMaxCount))
-      return "CA: the table size k^width = " + std::to_string(ca.k) + "^" +
-             std::to_string(ca.width) + " does not fit in 32 bits";
-  }
-  return "";
-}
 
 std::string sa_problem(const SA& m) {
   std::string problem = sizes_problem(m, "SA");
@@ -171,25 +146,6 @@ std::string transient_periodic_problem(const CA& ca, const uvector& config, int3
   if (bound <= 0 || config.empty()) return "";
   std::string problem = ca_problem(ca);
   return problem.empty() ? cells_problem(config, 2) : problem;
-}
-
-std::string compose_problem(const CA& a, const CA& b) {
-  if (a.k != b.k) return "compose_ca: the automata have different numbers of states";
-  std::string problem = ca_problem(a);
-  if (problem.empty()) problem = ca_problem(b);
-  if (!problem.empty()) return problem;
-  const uint64_t size = bounded_power(a.k, static_cast<uint64_t>(a.width) + b.width - 1);
-  if (size == 0 || size > static_cast<uint64_t>(kMaxCount))
-    return "compose_ca: the table of the composition does not fit in 32 bits";
-  return "";
-}
-
-std::string balanced_problem(const CA& ca, int32_t m) {
-  std::string problem = ca_problem(ca);
-  if (!problem.empty()) return problem;
-  if (m < 0 || (m != 0 && bounded_power(ca.k, static_cast<uint64_t>(m) + ca.width - 1) == 0))
-    return "balanced_ca: k^(m+width-1) does not fit in 32 bits";
-  return "";
 }
 
 std::string classify_problem(const CA& ca) {

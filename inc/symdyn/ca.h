@@ -5,6 +5,7 @@
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <string>
 
 #include "uvector.h"
 
@@ -49,5 +50,13 @@ void from_digits(const uvector& digits, mpz_class& number, int32_t base);
 
 /// base^exponent by repeated squaring, modulo 2^32; 1 when exponent <= 0.
 uint32_t power(int32_t base, int32_t exponent);
+
+/// base^exponent (base >= 1), or limit + 1 as soon as it passes `limit`: for size checks
+/// that must not overflow.
+uint64_t bounded_power(uint64_t base, uint64_t exponent, uint64_t limit);
+
+/// What keeps `ca` from having a rule table, as the message `table_size` stops with
+/// (k >= 2, width >= 1 and k^width within 31 bits), or "" when it has one.
+std::string ca_problem(const CA& ca);
 
 }  // namespace symdyn

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace symdyn {
 
@@ -22,6 +23,10 @@ void debruijn_graph(const CA& X, Graph& G);
 /// else 0. Sizes whose k^(m+width-1) exceeds 32 bits are an "error: " line and exit 1.
 int balanced_ca(const CA& X, uint32_t m);
 
+/// What makes `balanced_ca` with blocks of m cells stop, as its message (a valid CA and
+/// k^(m+width-1) within 32 bits), or "".
+std::string balanced_problem(const CA& ca, int32_t m);
+
 /// 0: the global map is not onto; 1 and 2: onto and not one-to-one (1 when two distinct
 /// configurations with one image agree on a half-line); 3: one-to-one.
 int classify_ca(const CA& X);
@@ -29,5 +34,9 @@ int classify_ca(const CA& X);
 /// R applies A, then B (width wA+wB-1). Different state counts, or a table that does not
 /// fit in 32 bits, are an "error: " line and exit 1.
 void compose_ca(const CA& A, const CA& B, CA& R);
+
+/// What makes `compose_ca` stop, as its message (equal state counts, valid CAs and a composed
+/// table within 31 bits), or "".
+std::string compose_problem(const CA& a, const CA& b);
 
 }  // namespace symdyn

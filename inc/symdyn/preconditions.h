@@ -9,6 +9,7 @@
 
 #include "atom.h"
 #include "ca.h"
+#include "debruijn.h"
 #include "dfa.h"
 #include "fa.h"
 #include "fsm.h"
@@ -18,8 +19,7 @@
 
 namespace symdyn {
 
-/// The rule table's needs: k >= 2, width >= 1 and k^width within 31 bits.
-std::string ca_problem(const CA& ca);
+// The automaton's own: ca_problem (ca.h), compose_problem and balanced_problem (debruijn.h).
 /// Sizes within 32-bit counts and every transition within the states and symbols.
 std::string sa_problem(const SA& m);
 /// As `sa_problem`, and initial and final sets of capacity _n.
@@ -38,10 +38,6 @@ std::string machine_problem(const UList& value);
 std::string orbit_problem(const CA& ca, const uvector& config, int32_t steps);
 /// `transient_periodic_ca`: a 2-state CA, and when a step is taken cells 0 or 1 and a valid CA.
 std::string transient_periodic_problem(const CA& ca, const uvector& config, int32_t bound);
-/// `compose_ca`: equal state counts, valid CAs and a composed table within 31 bits.
-std::string compose_problem(const CA& a, const CA& b);
-/// `balanced_ca` with blocks of m cells: a valid CA and k^(m+width-1) within 32 bits.
-std::string balanced_problem(const CA& ca, int32_t m);
 /// `classify_ca`: a valid CA whose pair automaton (when it is built) has countable states.
 std::string classify_problem(const CA& ca);
 /// A pair automaton on `states` states: n(n+1)/2 within 31 bits. `caller` names the builder.
