@@ -52,7 +52,7 @@ std::string synchronize_problem(const SA& m);
 /// The 1-based states given to `op` (imageSA, traceSA) must be states 1 .. n.
 std::string start_states_problem(const uvector& states, uint32_t n, const char* op);
 /// Every letter of `word` given to `op` must be one of the k symbols a, b, ...; bytes that are
-/// not printable ASCII are shown as \xNN.
+/// not printable ASCII are shown as `\xNN`.
 std::string word_problem(const std::string& word, uint32_t k, const char* op);
 // The generator table of `SGroupBuilder`: generator_table_problem in sgroup.h.
 

@@ -8,16 +8,16 @@
 
 #include <symdyn/atom.h>
 
-#include "test_values.h"
+#include "support.h"
 
 namespace symdyn {
 namespace {
 
-using testing::list;
-using testing::show;
+using test_support::list;
+using test_support::printed;
 
 // Runs during static initialisation, before main: nil must already exist.
-const std::string printed_before_main = show(UList());
+const std::string printed_before_main = printed(UList());
 
 TEST(Startup, NilExistsBeforeMain) {
   EXPECT_EQ(printed_before_main, "nil");
@@ -61,7 +61,7 @@ TEST(Printing, TableOfPrintedForms) {
       {list({UList(), UList()}), "(nil, nil)"},
       {cons(list({1}), list({2})), "((1), 2)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(show(c.value), c.printed);
+  for (const Case& c : cases) EXPECT_EQ(printed(c.value), c.printed);
 }
 
 // A value of a class that keeps the base printing slots.
@@ -71,8 +71,8 @@ struct PlainAtom : RefAtom {
 
 TEST(Printing, BaseSlotsOfAnAtomWithoutOverrides) {
   UList plain(new PlainAtom);
-  EXPECT_EQ(show(plain), "*** printing Atom");
-  EXPECT_EQ(show(cons(1, plain)), "(1 . )");
+  EXPECT_EQ(printed(plain), "*** printing Atom");
+  EXPECT_EQ(printed(cons(1, plain)), "(1 . )");
 }
 
 TEST(Nil, IsNeverCountedOrChanged) {
@@ -88,7 +88,7 @@ TEST(Nil, IsNeverCountedOrChanged) {
   EXPECT_EQ(arity_of(n), -1);
   { std::vector<UList> many(100, n); }
   EXPECT_EQ(ref_count_of(nil), -1);
-  EXPECT_EQ(show(nil), "nil");
+  EXPECT_EQ(printed(nil), "nil");
 }
 
 TEST(Handle, ReferenceCountsThroughCopiesAndReleases) {
@@ -115,10 +115,10 @@ TEST(Handle, ReferenceCountsThroughCopiesAndReleases) {
 TEST(Handle, AssigningAValueReachableOnlyThroughTheOldValue) {
   UList l = list({1, list({2, 3})});
   l = l.cdr().car();
-  EXPECT_EQ(show(l), "(2, 3)");
+  EXPECT_EQ(printed(l), "(2, 3)");
   EXPECT_EQ(ref_count_of(l), 1);
   l = l.cdr();
-  EXPECT_EQ(show(l), "(3)");
+  EXPECT_EQ(printed(l), "(3)");
 }
 
 TEST(Handle, ConsCarCdrAdvancePushFront) {
@@ -143,7 +143,7 @@ TEST(Handle, ConsCarCdrAdvancePushFront) {
 
   UList built;
   built.push_front(3).push_front("b");
-  EXPECT_EQ(show(built), "(b, 3)");
+  EXPECT_EQ(printed(built), "(b, 3)");
 }
 
 TEST(Handle, ValuesFromIntsAndTexts) {
@@ -151,7 +151,7 @@ TEST(Handle, ValuesFromIntsAndTexts) {
   EXPECT_EQ(i.atom_type(), INT);
   EXPECT_EQ(i.ivalue(), 42);
   i.ivalue() = 43;  // the accessor hands out the shared int
-  EXPECT_EQ(show(i), "43");
+  EXPECT_EQ(printed(i), "43");
   std::string text = "hello";
   UList s(text);
   text[0] = 'j';
@@ -164,7 +164,7 @@ TEST(Handle, AbsentTextGivesTheEmptyText) {
   UList s(absent);
   EXPECT_EQ(s.atom_type(), STRING);
   EXPECT_STREQ(s.svalue(), "");
-  EXPECT_EQ(show(list({1, s})), "(1, )");
+  EXPECT_EQ(printed(list({1, s})), "(1, )");
 }
 
 TEST(HandleDeathTest, WrongAccessorsExitWithStatusOne) {
@@ -234,7 +234,7 @@ TEST(Pool, SharedSublistSurvivesTheRelease) {
   EXPECT_EQ(ref_count_of(shared), 3);
   l = UList();
   EXPECT_EQ(ref_count_of(shared), 1);
-  EXPECT_EQ(show(shared), "(2, 3)");
+  EXPECT_EQ(printed(shared), "(2, 3)");
 }
 
 // Logs its destruction and copies, to observe the order of releases and copies.
@@ -326,7 +326,7 @@ TEST(Copy, SharesNothingAndCopiesHeadFirst) {
   UList src = list({atom("a"), list({atom("b"), 7}), "t", atom("c")});
   UList dup = src.copy();
   EXPECT_EQ(log, (std::vector<std::string>{"copy a", "copy b", "copy c"}));
-  EXPECT_EQ(show(dup), "(a', (b', 7), t, c')");
+  EXPECT_EQ(printed(dup), "(a', (b', 7), t, c')");
   EXPECT_NE(dup.get(), src.get());
   EXPECT_NE(dup.car().get(), src.car().get());
   EXPECT_NE(dup.cdr().car().cdr().car().get(), src.cdr().car().cdr().car().get());
@@ -345,7 +345,7 @@ TEST(Rebuild, PairsAreNewLeavesAnswerThemselves) {
   EXPECT_EQ(re.car().get(), one.get());
   EXPECT_EQ(re.cdr().car().car().get(), text.get());
   EXPECT_EQ(ref_count_of(one), 3);
-  EXPECT_EQ(show(re), "(1, (ab))");
+  EXPECT_EQ(printed(re), "(1, (ab))");
   EXPECT_EQ(UList(5).rebuild().ivalue(), 5);
 }
 
@@ -372,8 +372,8 @@ TEST(Equal, Cases) {
       {UList(new PlainAtom), UList(new PlainAtom), false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(equal(c.a, c.b), c.equal) << show(c.a) << " vs " << show(c.b);
-    EXPECT_EQ(equal(c.b, c.a), c.equal) << show(c.b) << " vs " << show(c.a);
+    EXPECT_EQ(equal(c.a, c.b), c.equal) << printed(c.a) << " vs " << printed(c.b);
+    EXPECT_EQ(equal(c.b, c.a), c.equal) << printed(c.b) << " vs " << printed(c.a);
   }
   UList plain(new PlainAtom);
   EXPECT_TRUE(equal(plain, plain));
@@ -419,8 +419,8 @@ TEST(Less, Cases) {
       {cons(1, 2), list({1, 3}), true, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(less(c.a, c.b), c.a_first) << show(c.a) << " < " << show(c.b);
-    EXPECT_EQ(less(c.b, c.a), c.b_first) << show(c.b) << " < " << show(c.a);
+    EXPECT_EQ(less(c.a, c.b), c.a_first) << printed(c.a) << " < " << printed(c.b);
+    EXPECT_EQ(less(c.b, c.a), c.b_first) << printed(c.b) << " < " << printed(c.a);
   }
 }
 

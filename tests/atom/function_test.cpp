@@ -5,13 +5,13 @@
 
 #include <symdyn/function.h>
 
-#include "test_values.h"
+#include "support.h"
 
 namespace symdyn {
 namespace {
 
-using testing::list;
-using testing::show;
+using test_support::list;
+using test_support::printed;
 
 UList plus(UList a, UList b) {
   return UList(a.ivalue() + b.ivalue());
@@ -30,15 +30,15 @@ struct ProbeBody : FunctionBody {
     return UList(0);
   }
   UList call(UList a) override {
-    log->push_back("call 1 " + show(a));
+    log->push_back("call 1 " + printed(a));
     return UList(1);
   }
   UList call(UList a, UList b) override {
-    log->push_back("call 2 " + show(a) + " " + show(b));
+    log->push_back("call 2 " + printed(a) + " " + printed(b));
     return UList(2);
   }
   UList call(UList a, UList b, UList c) override {
-    log->push_back("call 3 " + show(a) + " " + show(b) + " " + show(c));
+    log->push_back("call 3 " + printed(a) + " " + printed(b) + " " + printed(c));
     return UList(3);
   }
   std::vector<std::string>* log;
@@ -46,19 +46,19 @@ struct ProbeBody : FunctionBody {
 
 TEST(Function, PrintsNameTwoSpacesArity) {
   UList f = plus_value();
-  EXPECT_EQ(show(f), "plus  2");
-  EXPECT_EQ(show(list({f, 1})), "(plus  2, 1)");
-  EXPECT_EQ(show(cons(1, f)), "(1 . )");
+  EXPECT_EQ(printed(f), "plus  2");
+  EXPECT_EQ(printed(list({f, 1})), "(plus  2, 1)");
+  EXPECT_EQ(printed(cons(1, f)), "(1 . )");
   EXPECT_EQ(f.atom_type(), FUNC);
-  EXPECT_EQ(show(UList(new Function)), "  -1");
+  EXPECT_EQ(printed(UList(new Function)), "  -1");
 }
 
 TEST(Function, AbsentNamePrintsAsNoName) {
   const char* absent = nullptr;
   UList f(new Function(new UnaryBody([](UList a) { return a; }), absent));
-  EXPECT_EQ(show(f), "  1");
+  EXPECT_EQ(printed(f), "  1");
   UList g = f;
-  EXPECT_EQ(show(g), "  1");
+  EXPECT_EQ(printed(g), "  1");
   EXPECT_EQ(g.apply(4).ivalue(), 4);
 }
 
@@ -70,7 +70,7 @@ TEST(Function, HandlesOwnDistinctObjectsSharingOneBody) {
     UList g = f;
     EXPECT_NE(f.get(), g.get());
     EXPECT_EQ(body->count, 2);
-    EXPECT_EQ(show(g), "probe  2");
+    EXPECT_EQ(printed(g), "probe  2");
     UList h;
     h = g;
     EXPECT_EQ(body->count, 3);
@@ -132,8 +132,8 @@ TEST(Function, CountQueriesCopyAndRebuild) {
   EXPECT_EQ(fn->body->count, 2);
   UList r = list({f}).rebuild();
   EXPECT_EQ(static_cast<Function*>(r.car().get())->body, fn->body);
-  EXPECT_EQ(show(r), "(plus  2)");
-  EXPECT_EQ(show(list({f, 1}).copy()), "(plus  2, 1)");
+  EXPECT_EQ(printed(r), "(plus  2)");
+  EXPECT_EQ(printed(list({f, 1}).copy()), "(plus  2, 1)");
 }
 
 TEST(Function, DefaultFunctionHasNothingToCall) {

@@ -11,13 +11,13 @@
 #include <symdyn/function.h>
 #include <symdyn/listops.h>
 
-#include "test_values.h"
+#include "support.h"
 
 namespace symdyn {
 namespace {
 
-using testing::list;
-using testing::show;
+using test_support::list;
+using test_support::printed;
 
 UList fn(const char* name) {
   return UList(new Function(new UnaryBody([](UList a) { return a; }), name));
@@ -32,7 +32,7 @@ struct Example {
 class ListExample : public ::testing::TestWithParam<Example> {};
 
 TEST_P(ListExample, PrintsAsStated) {
-  EXPECT_EQ(show(GetParam().run()), GetParam().printed);
+  EXPECT_EQ(printed(GetParam().run()), GetParam().printed);
 }
 
 const Example examples[] = {
@@ -272,12 +272,12 @@ TEST(ListOps, ResultsShareTheElementsAndLeaveTheArgumentsAlone) {
   EXPECT_EQ(joined.car().get(), shared.get());
   EXPECT_EQ(joined.cdr().cdr().get(), b.get());
   EXPECT_NE(joined.get(), a.get());
-  EXPECT_EQ(show(a), "((7), 1)");
+  EXPECT_EQ(printed(a), "((7), 1)");
   EXPECT_EQ(sort_values(list({shared})).car().get(), shared.get());
   UList one = list({5});
   EXPECT_EQ(sort_values(one).get(), one.get());
-  EXPECT_EQ(show(renumber_leaves(shared, 8)), "(8)");
-  EXPECT_EQ(show(shared), "(7)");
+  EXPECT_EQ(printed(renumber_leaves(shared, 8)), "(8)");
+  EXPECT_EQ(printed(shared), "(7)");
 }
 
 TEST(ListOps, PrintLineWritesTheValueAndAnEndOfLine) {

@@ -6,14 +6,12 @@
 #include <symdyn/dfa.h>
 #include <symdyn/graph.h>
 
+#include "support.h"
+
 namespace symdyn {
 namespace {
 
-std::string str(const UList& v) {
-  std::ostringstream os;
-  os << v;
-  return os.str();
-}
+using test_support::printed;
 
 // Two states over two letters: letter 0 swaps the states, letter 1 fixes them.
 DFA swap_fix() {
@@ -75,7 +73,7 @@ TEST(DfaRecord, ResetKeepsExistingEntriesAndEmptiesFinals) {
   EXPECT_EQ(D.numFinal(), 0);
   EXPECT_EQ(D.initial, 1);
   EXPECT_EQ(D.epsFree, 1);
-  EXPECT_EQ(str(D.labels), "5");
+  EXPECT_EQ(printed(D.labels), "5");
 }
 
 TEST(DfaRecord, EqualityIgnoresLabelsFlagsAndFinalOrder) {

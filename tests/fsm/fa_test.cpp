@@ -9,20 +9,13 @@
 #include <symdyn/fa.h>
 #include <symdyn/minimize.h>
 
+#include "support.h"
+
 namespace symdyn {
 namespace {
 
-std::string str(const UList& v) {
-  std::ostringstream os;
-  os << v;
-  return os.str();
-}
-
-IntSet set_of(int32_t capacity, std::initializer_list<int32_t> members) {
-  IntSet S(capacity);
-  for (int32_t m : members) S.insert(m);
-  return S;
-}
+using test_support::printed;
+using test_support::set_of;
 
 // The two-state automaton of the examples: (0,0,0), (0,0,1), (1,1,0), initial {0}, final {1}.
 FA two_state() {
@@ -97,7 +90,7 @@ TEST(FaConstruction, AccessiblePartRenumbersInStateOrder) {
   EXPECT_EQ(R.finals.members(), (uvector{1}));
   EXPECT_EQ(R.finals.capacity(), 2);
   EXPECT_EQ(R.accessible, 1);
-  EXPECT_EQ(str(R.labels), "(3, 4)");
+  EXPECT_EQ(printed(R.labels), "(3, 4)");
   accessible_part(M, R, true);
   EXPECT_TRUE(R.labels.is_nil());
   accessible_part(R, R);  // in place
@@ -124,7 +117,7 @@ TEST(FaConstruction, RemoveEpsilonClosesTargetsAndInitialStates) {
   free.labels = UList(1);
   remove_epsilon(free, R);
   EXPECT_TRUE(R == free);
-  EXPECT_EQ(str(R.labels), "1");
+  EXPECT_EQ(printed(R.labels), "1");
 }
 
 TEST(Determinize, ExampleSubsetsAndLabels) {
@@ -133,7 +126,7 @@ TEST(Determinize, ExampleSubsetsAndLabels) {
   EXPECT_EQ(D.trmat, (uvector{1, 1, 2, 2, 0, 2}));
   EXPECT_EQ(D.initial, 0);
   EXPECT_EQ(D.finst.members(), (uvector{1}));
-  EXPECT_EQ(str(D.labels), "((1), (1, 2), nil)");
+  EXPECT_EQ(printed(D.labels), "((1), (1, 2), nil)");
   const MachineFlags f = D.flags();
   EXPECT_EQ(f.epsFree, 1);
   EXPECT_EQ(f.accessible, 1);
@@ -150,7 +143,7 @@ TEST(Determinize, NoInitialStateGivesTheEmptySubsetOnly) {
   EXPECT_EQ(fa_to_dfa(M, D), 1u);
   EXPECT_EQ(D.trmat, (uvector{0, 0}));
   EXPECT_EQ(D.numFinal(), 0);
-  EXPECT_EQ(str(D.labels), "(nil)");
+  EXPECT_EQ(printed(D.labels), "(nil)");
 
   DFA Z;
   EXPECT_EQ(fa_to_dfa(FA(0, 1), Z), 1u);

@@ -16,11 +16,7 @@
 namespace symdyn {
 namespace {
 
-std::string str(const UList& v) {
-  std::ostringstream os;
-  os << v;
-  return os.str();
-}
+using test_support::printed;
 
 // The refinement exactly as stated step by step, on plain lists: blocks are split by
 // walking their whole member list. The library's version must number blocks the same way.
@@ -124,7 +120,7 @@ TEST(Minimize, ChainOfThreeIsRenumberedByBlockCreation) {
   EXPECT_EQ(out.trmat, (uvector{1, 1, 0}));
   EXPECT_EQ(out.initial, 2);
   EXPECT_EQ(out.finst.members(), (uvector{1}));
-  EXPECT_EQ(str(out.labels), "((2), (3), (1))");
+  EXPECT_EQ(printed(out.labels), "((2), (3), (1))");
 }
 
 TEST(Minimize, EquivalentStatesMergeAlsoWhenUnreachable) {
@@ -134,11 +130,11 @@ TEST(Minimize, EquivalentStatesMergeAlsoWhenUnreachable) {
   EXPECT_EQ(minimize(D, out), 2u);
   EXPECT_EQ(out.trmat, (uvector{1, 1}));
   EXPECT_EQ(out.finst.members(), (uvector{1}));
-  EXPECT_EQ(str(out.labels), "((3, 1), (4, 2))");
+  EXPECT_EQ(printed(out.labels), "((3, 1), (4, 2))");
 
   D.labels = cons(UList("a"), cons(UList("b"), cons(UList("c"), cons(UList("d"), UList()))));
   minimize(D, out);
-  EXPECT_EQ(str(out.labels), "((c, a), (d, b))");
+  EXPECT_EQ(printed(out.labels), "((c, a), (d, b))");
   minimize(D, out, true);
   EXPECT_TRUE(out.labels.is_nil());
 }
@@ -212,7 +208,7 @@ TEST(Minimize, MillionStateChainRunsWithoutRecursion) {
   // Again with labels: a million one-element label lists.
   DFA round;
   EXPECT_EQ(minimize(out, round), static_cast<uint32_t>(n));
-  EXPECT_EQ(str(round.labels.car()), "(1)");
+  EXPECT_EQ(printed(round.labels.car()), "(1)");
 }
 
 }  // namespace

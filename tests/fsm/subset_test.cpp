@@ -11,36 +11,19 @@
 #include <symdyn/fa.h>
 #include <symdyn/subset.h>
 
+#include "support.h"
+
 namespace symdyn {
 namespace {
 
-std::string str(const UList& v) {
-  std::ostringstream os;
-  os << v;
-  return os.str();
-}
-
-UList ints(std::initializer_list<int> xs) {
-  UList list;
-  for (auto it = std::rbegin(xs); it != std::rend(xs); ++it) list = cons(UList(*it), list);
-  return list;
-}
-
-UList lists(std::initializer_list<UList> xs) {
-  UList list;
-  for (auto it = std::rbegin(xs); it != std::rend(xs); ++it) list = cons(*it, list);
-  return list;
-}
+using test_support::ints;
+using test_support::list;
+using test_support::printed;
+using test_support::set_of;
 
 // The two-state machine of the examples: (0,0,0), (0,0,1), (1,1,0).
 SA two_state() {
   return SA(2, 2, {{0, 0, 0}, {0, 0, 1}, {1, 1, 0}});
-}
-
-IntSet set_of(int32_t capacity, std::initializer_list<int32_t> members) {
-  IntSet S(capacity);
-  for (int32_t m : members) S.insert(m);
-  return S;
 }
 
 TEST(SubsetTable, SetOfRebuildsMembersFromTheHighestPositionDown) {
@@ -94,45 +77,45 @@ TEST(SubsetTable, RepeatedStartSubsetKeepsItsNumber) {
 TEST(SubsetAutomaton, ExampleWithLabels) {
   SA M = two_state();
   SA R;
-  EXPECT_EQ(subset_automaton(M, R, lists({ints({1})})), 3u);
+  EXPECT_EQ(subset_automaton(M, R, list({ints({1})})), 3u);
   EXPECT_EQ(R.numStates(), 3u);
   EXPECT_EQ(R.numSymbols(), 2u);
   const std::vector<Transition> expected{{0, 0, 1}, {0, 1, 2}, {1, 0, 1},
                                          {1, 1, 0}, {2, 0, 2}, {2, 1, 2}};
   EXPECT_EQ(R.transitions, expected);
-  EXPECT_EQ(str(R.labels), "((1), (1, 2), nil)");
+  EXPECT_EQ(printed(R.labels), "((1), (1, 2), nil)");
   EXPECT_EQ(R.flags().epsFree, 2);
 
   SA plain;
-  subset_automaton(M, plain, lists({ints({1})}), true);
+  subset_automaton(M, plain, list({ints({1})}), true);
   EXPECT_TRUE(plain.labels.is_nil());
   EXPECT_EQ(plain.transitions, expected);
 }
 
 TEST(SubsetAutomaton, LabelsComeFromTheMachinesLabels) {
   SA M = two_state();
-  M.labels = lists({UList("p"), UList("q")});
+  M.labels = list({UList("p"), UList("q")});
   SA R;
-  subset_automaton(M, R, lists({ints({2, 1})}));
-  EXPECT_EQ(str(R.labels), "((p, q), (p), nil)");
+  subset_automaton(M, R, list({ints({2, 1})}));
+  EXPECT_EQ(printed(R.labels), "((p, q), (p), nil)");
 }
 
 TEST(SubsetAutomaton, StartSubsetsInOrderWithRepeatsIgnored) {
   SA M = two_state();
   SA once, twice;
-  subset_automaton(M, once, lists({ints({2}), ints({1, 2})}));
-  subset_automaton(M, twice, lists({ints({2}), ints({2, 2}), ints({2, 1}), ints({1, 2})}));
+  subset_automaton(M, once, list({ints({2}), ints({1, 2})}));
+  subset_automaton(M, twice, list({ints({2}), ints({2, 2}), ints({2, 1}), ints({1, 2})}));
   EXPECT_EQ(once.transitions, twice.transitions);
-  EXPECT_EQ(str(once.labels), str(twice.labels));
-  EXPECT_EQ(str(once.labels), "((2), (1, 2), nil, (1))");
+  EXPECT_EQ(printed(once.labels), printed(twice.labels));
+  EXPECT_EQ(printed(once.labels), "((2), (1, 2), nil, (1))");
 }
 
 TEST(SubsetAutomaton, EmptyStartSubsetMapsToItself) {
   SA M = two_state();
   SA R;
-  EXPECT_EQ(subset_automaton(M, R, lists({UList()})), 1u);
+  EXPECT_EQ(subset_automaton(M, R, list({UList()})), 1u);
   EXPECT_EQ(R.transitions, (std::vector<Transition>{{0, 0, 0}, {0, 1, 0}}));
-  EXPECT_EQ(str(R.labels), "(nil)");
+  EXPECT_EQ(printed(R.labels), "(nil)");
   EXPECT_EQ(subset_automaton(M, R, UList()), 0u);
   EXPECT_TRUE(R.transitions.empty());
 }
@@ -141,20 +124,20 @@ TEST(SubsetAutomaton, EpsilonMovesAreClosedAfterSymbols) {
   // 0 -a-> 1 -eps-> 2: from {0} the letter reaches {1, 2}.
   SA M(3, 1, {{0, 0, 1}, {1, EPSILON, 2}});
   SA R;
-  EXPECT_EQ(subset_automaton(M, R, lists({ints({1})})), 3u);
-  EXPECT_EQ(str(R.labels), "((1), (2, 3), nil)");
+  EXPECT_EQ(subset_automaton(M, R, list({ints({1})})), 3u);
+  EXPECT_EQ(printed(R.labels), "((1), (2, 3), nil)");
 }
 
 TEST(SubsetAutomaton, BadStartSubsetsStopWithAnError) {
   SA M = two_state();
   SA R;
-  EXPECT_EXIT(subset_automaton(M, R, lists({lists({UList("a")})})), testing::ExitedWithCode(1),
+  EXPECT_EXIT(subset_automaton(M, R, list({list({UList("a")})})), testing::ExitedWithCode(1),
               "error: ivalue: wrong atom");
-  EXPECT_EXIT(subset_automaton(M, R, lists({ints({3})})), testing::ExitedWithCode(1),
+  EXPECT_EXIT(subset_automaton(M, R, list({ints({3})})), testing::ExitedWithCode(1),
               "error: subset_automaton: start state out of range");
-  EXPECT_EXIT(subset_automaton(M, R, lists({ints({0})})), testing::ExitedWithCode(1),
+  EXPECT_EXIT(subset_automaton(M, R, list({ints({0})})), testing::ExitedWithCode(1),
               "error: subset_automaton: start state out of range");
-  EXPECT_EXIT(subset_automaton(M, R, lists({UList(1)})), testing::ExitedWithCode(1),
+  EXPECT_EXIT(subset_automaton(M, R, list({UList(1)})), testing::ExitedWithCode(1),
               "error: subset_automaton: a start subset must be a list");
   EXPECT_EXIT(subset_automaton(M, R, UList(1)), testing::ExitedWithCode(1),
               "error: subset_automaton: start subsets must be a list");
@@ -166,7 +149,7 @@ TEST(MaxSubsetAutomaton, KeepsTheLargestSubsets) {
   EXPECT_EQ(max_subset_automaton(M, R), 1u);
   EXPECT_EQ(R.numStates(), 1u);
   EXPECT_EQ(R.transitions, (std::vector<Transition>{{0, 0, 0}}));
-  EXPECT_EQ(str(R.labels), "((1, 2))");
+  EXPECT_EQ(printed(R.labels), "((1, 2))");
 }
 
 TEST(MaxSubsetAutomaton, SeveralLargestSubsetsInDiscoveryOrder) {
@@ -175,7 +158,7 @@ TEST(MaxSubsetAutomaton, SeveralLargestSubsetsInDiscoveryOrder) {
   SA M(3, 2, {{0, 0, 2}, {2, 0, 1}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}});
   SA R;
   EXPECT_EQ(max_subset_automaton(M, R), 3u);
-  EXPECT_EQ(str(R.labels), "((1), (3), (2))");
+  EXPECT_EQ(printed(R.labels), "((1), (3), (2))");
   const std::vector<Transition> expected{{0, 0, 1}, {0, 1, 0}, {1, 0, 2},
                                          {1, 1, 0}, {2, 0, 0}, {2, 1, 0}};
   EXPECT_EQ(R.transitions, expected);
@@ -358,7 +341,7 @@ TEST(SubsetTable, PackedTableNumbersAsTheTrieDid) {
       DFA got;
       ASSERT_EQ(fa_to_dfa(M, got, false), want.numStates()) << c.n;
       EXPECT_TRUE(got == want) << c.n << " trial " << trial;
-      EXPECT_EQ(str(got.labels), str(want.labels));
+      EXPECT_EQ(printed(got.labels), printed(want.labels));
       EXPECT_EQ(got.finst.members(), want.finst.members());
     }
   }

@@ -20,36 +20,19 @@
 #include <symdyn/ioatom.h>
 #include <symdyn/values.h>
 
+#include "support.h"
+
 namespace symdyn::io_test {
 
-/// The printed form of a value.
-inline std::string show(const UList& x) {
-  return printed_form(x);
-}
-
-/// The proper list of the given values.
-inline UList list(std::initializer_list<UList> items) {
-  UList out;
-  for (auto it = items.end(); it != items.begin();) out = cons(*--it, std::move(out));
-  return out;
-}
+using test_support::list;
+using test_support::printed;
+using test_support::set_of;
+using test_support::slurp;
 
 /// `read_atom_raw` of a text.
 inline UList read_text(const std::string& text) {
   std::istringstream is(text);
   return read_atom_raw(is);
-}
-
-inline IntSet set_of(int32_t capacity, std::initializer_list<int32_t> members) {
-  IntSet s(capacity);
-  for (int32_t m : members) s.insert(m);
-  return s;
-}
-
-/// The whole content of a file.
-inline std::string slurp(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 /// A fresh directory per test, removed afterwards.

@@ -13,8 +13,8 @@
 namespace symdyn {
 namespace {
 
+using io_test::printed;
 using io_test::read_text;
-using io_test::show;
 using namespace std::string_literals;
 
 TEST(ReadAtom, SemiautomatonTransitionsAndEpsFree) {
@@ -75,7 +75,7 @@ TEST(ReadAtom, DfaMatrixIsLetterMajorAndReadingStopsAfterIt) {
   EXPECT_EQ(d.flags().epsFree, 2);
   // The stream stands after the matrix: a second value can follow.
   const UList ca = read_atom_raw(is);
-  EXPECT_EQ(show(ca), "CA[ 110, 3, 2]");
+  EXPECT_EQ(printed(ca), "CA[ 110, 3, 2]");
 }
 
 TEST(ReadAtom, CellularAutomatonRuleOfAnyLength) {
@@ -83,7 +83,7 @@ TEST(ReadAtom, CellularAutomatonRuleOfAnyLength) {
   const UList x = read_text("CA\n   5   3\n" + rule + "\n");
   ASSERT_EQ(x.atom_type(), CAA);
   EXPECT_EQ(ca_value(x), CA(5, 3, mpz_class(rule)));
-  EXPECT_EQ(show(read_text("CA 3 2 -30")), "CA[ -30, 3, 2]");
+  EXPECT_EQ(printed(read_text("CA 3 2 -30")), "CA[ -30, 3, 2]");
 }
 
 TEST(ReadAtom, OtherKeywordsAnswerNilQuietly) {
@@ -256,7 +256,7 @@ TEST_F(ReadAtomFile, ReadsANamedFile) {
   }
   const UList x = read_atom(UList(path("m.sa")));
   ASSERT_EQ(x.atom_type(), SAA);
-  EXPECT_EQ(show(x), "SA[ 2, 1, ((1,1,2))]");
+  EXPECT_EQ(printed(x), "SA[ 2, 1, ((1,1,2))]");
 }
 
 TEST_F(ReadAtomFile, MissingFilesAndDirectoriesCannotBeOpened) {

@@ -13,8 +13,8 @@ namespace symdyn {
 namespace {
 
 using io_test::list;
+using io_test::printed;
 using io_test::set_of;
-using io_test::show;
 
 SA two_state_sa() {
   return SA(2, 1, {{0, 0, 0}, {0, 0, 1}, {1, EPSILON, 0}});
@@ -75,7 +75,7 @@ TEST(LibraryValues, RebuildCopiesOnlyThePlainTypes) {
   const UList big(new IntegerAtom("123456789012345678901234567890"));
   const UList rebuiltBig = big.rebuild();
   EXPECT_NE(rebuiltBig.get(), big.get());
-  EXPECT_EQ(show(rebuiltBig), "123456789012345678901234567890");
+  EXPECT_EQ(printed(rebuiltBig), "123456789012345678901234567890");
   EXPECT_EQ(ref_count_of(big), 1);
 
   const UList arr(new IntArrAtom(uvector{4, 5}));
@@ -154,14 +154,14 @@ TEST(LibraryValues, PrintedForms) {
       // A wrapper in tail position follows the text before it directly.
       {cons(UList(1), UList(new CAAtom(CA(3, 2, 90)))), "(1CA[ 90, 3, 2])"},
   };
-  for (const auto& [x, form] : cases) EXPECT_EQ(show(x), form);
+  for (const auto& [x, form] : cases) EXPECT_EQ(printed(x), form);
 }
 
 TEST(LibraryValues, SemigroupValuesPrintTheirSummary) {
   SGroupBuilder builder(2, 1, uvector{1, 0});
   SGroup sg;
   generate(builder, sg, 1);
-  EXPECT_EQ(show(UList(new SGAtom(sg))), "SGroup  \n2   2  1\n#idem:   1\nby rank: 0  1  \n");
+  EXPECT_EQ(printed(UList(new SGAtom(sg))), "SGroup  \n2   2  1\n#idem:   1\nby rank: 0  1  \n");
 }
 
 TEST(LibraryValuesDeathTest, AccessorsOfTheWrongClassExitWithTheirMessage) {

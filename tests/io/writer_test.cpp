@@ -15,8 +15,8 @@ namespace symdyn {
 namespace {
 
 using io_test::list;
+using io_test::printed;
 using io_test::set_of;
-using io_test::show;
 using io_test::slurp;
 
 const std::vector<Transition> kLoopAndEps = {{0, 0, 0}, {0, 0, 1}, {1, EPSILON, 0}};
@@ -131,7 +131,7 @@ TEST_F(WriteAtomFile, OtherValuesAreWrittenInPrintedFormAndReadBackAsNil) {
   generate(builder, sg, 1);
   const UList sgValue(new SGAtom(sg));
   write_atom(sgValue, UList(path("sg")));
-  EXPECT_EQ(slurp(path("sg")), show(sgValue) + "\n");
+  EXPECT_EQ(slurp(path("sg")), printed(sgValue) + "\n");
   EXPECT_TRUE(read_atom(UList(path("sg"))).is_nil());
 }
 

@@ -7,12 +7,12 @@
 
 #include <symdyn/caevol.h>
 
-#include "run_tool.h"
+#include "support.h"
 
 namespace {
 
-using symdyn::testing_tool::Result;
-using symdyn::testing_tool::run_program;
+using symdyn::test_support::Result;
+using symdyn::test_support::run_program;
 
 const std::string kOrbit = std::string(SYMDYN_BIN_DIR) + "/orbit";
 

@@ -18,8 +18,8 @@ TEST(ListToUvector, AddsTheOffsetInListOrder) {
 
 TEST(UvectorToList, ForwardAndReversed) {
   const uvector v{0, 1, 5};
-  EXPECT_EQ(text(uvector_to_list(v, 1)), "(1, 2, 6)");
-  EXPECT_EQ(text(uvector_to_list_reversed(v, 1)), "(6, 2, 1)");
+  EXPECT_EQ(printed(uvector_to_list(v, 1)), "(1, 2, 6)");
+  EXPECT_EQ(printed(uvector_to_list_reversed(v, 1)), "(6, 2, 1)");
   EXPECT_TRUE(uvector_to_list(uvector{}, 1).is_nil());
 }
 
@@ -42,33 +42,33 @@ TEST(ComponentsToList, AllOrOnlyCyclicComponents) {
   // Vertex v in component comp[v]; component 1 has a loop, 0 and 2 are plain.
   const uvector comp{2, 0, 2, 1};
   const uvector info{0, 1, 2};
-  EXPECT_EQ(text(components_to_list(comp, info, 0)), "((2), (4), (1, 3))");
-  EXPECT_EQ(text(components_to_list(comp, info, 1)), "((4), (1, 3))");
+  EXPECT_EQ(printed(components_to_list(comp, info, 0)), "((2), (4), (1, 3))");
+  EXPECT_EQ(printed(components_to_list(comp, info, 1)), "((4), (1, 3))");
   EXPECT_TRUE(components_to_list(uvector{0}, uvector{0}, 1).is_nil());
 }
 
 TEST(BitsToList, OneEntryPerBitAndRow) {
   BitVector v(3);
   v.set_bit(1);
-  EXPECT_EQ(text(bits_to_list(v, 0)), "(0, 1, 0)");
-  EXPECT_EQ(text(bits_to_list(v, 1)), "(1, 2, 1)");
+  EXPECT_EQ(printed(bits_to_list(v, 0)), "(0, 1, 0)");
+  EXPECT_EQ(printed(bits_to_list(v, 1)), "(1, 2, 1)");
   BitMatrix m(2, 2);
   m.row(1).set_bit(0);
-  EXPECT_EQ(text(rows_to_list(m, 0)), "((0, 0), (1, 0))");
+  EXPECT_EQ(printed(rows_to_list(m, 0)), "((0, 0), (1, 0))");
 }
 
 TEST(SelectLabels, KeptOrderWithOrWithoutLabels) {
-  EXPECT_EQ(text(select_labels(UList(), uvector{2, 0}, 3)), "(3, 1)");
+  EXPECT_EQ(printed(select_labels(UList(), uvector{2, 0}, 3)), "(3, 1)");
   const UList labels = list({UList("x"), UList("y"), UList("z")});
-  EXPECT_EQ(text(select_labels(labels, uvector{2, 0, 1}, 3)), "(z, x, y)");
+  EXPECT_EQ(printed(select_labels(labels, uvector{2, 0, 1}, 3)), "(z, x, y)");
   // A label list shorter than the machine gives nil for the missing states.
-  EXPECT_EQ(text(select_labels(list({UList("x")}), uvector{1, 0}, 2)), "(nil, x)");
+  EXPECT_EQ(printed(select_labels(list({UList("x")}), uvector{1, 0}, 2)), "(nil, x)");
 }
 
 TEST(MergeLabels, ClassesInOrderHighestStateFirst) {
-  EXPECT_EQ(text(merge_labels(UList(), uvector{1, 0, 1, 0}, 4, 2)), "((4, 2), (3, 1))");
+  EXPECT_EQ(printed(merge_labels(UList(), uvector{1, 0, 1, 0}, 4, 2)), "((4, 2), (3, 1))");
   const UList labels = list({UList("p"), UList("q"), UList("r")});
-  EXPECT_EQ(text(merge_labels(labels, uvector{0, 0, 1}, 3, 2)), "((q, p), (r))");
+  EXPECT_EQ(printed(merge_labels(labels, uvector{0, 0, 1}, 3, 2)), "((q, p), (r))");
 }
 
 // Out-of-range numbers are the caller's business, but shifting them must not overflow.
@@ -76,8 +76,8 @@ TEST(ConversionOffsets, WrapAroundAtTheIntLimits) {
   uvector v;
   list_to_uvector(ints({INT32_MIN, 5}), v, -1);
   EXPECT_EQ(v, (uvector{INT32_MAX, 4}));
-  EXPECT_EQ(text(uvector_to_list(v, 1)), text(ints({INT32_MIN, 5})));
-  EXPECT_EQ(text(uvector_to_list_reversed(v, 1)), text(ints({5, INT32_MIN})));
+  EXPECT_EQ(printed(uvector_to_list(v, 1)), printed(ints({INT32_MIN, 5})));
+  EXPECT_EQ(printed(uvector_to_list_reversed(v, 1)), printed(ints({5, INT32_MIN})));
   std::vector<Transition> ts;
   list_to_transitions(list({ints({INT32_MIN, INT32_MIN, 1})}), ts);
   EXPECT_EQ(ts, (std::vector<Transition>{{INT32_MAX, INT32_MAX, 0}}));

@@ -21,7 +21,7 @@ TEST(BalancedCA, OptionalBlockLength) {
       {110, UList(), 0}, {110, UList(1), 0}, {90, UList(4), 1},
   };
   for (const BalanceCase& c : cases)
-    EXPECT_EQ(balancedCA(ca_of(c.rule), c.m).ivalue(), c.expected) << c.rule << " " << text(c.m);
+    EXPECT_EQ(balancedCA(ca_of(c.rule), c.m).ivalue(), c.expected) << c.rule << " " << printed(c.m);
 }
 
 TEST(ClassifyCA, FourClassesOfElementaryRules) {

@@ -48,23 +48,25 @@ TEST(ImageAndTraceSA, FollowTheWordFromIntOrListStarts) {
                                        sa_of(3, 2, reversed)};
   for (const UList& m : machines)
     for (const WalkCase& c : cases) {
-      EXPECT_EQ(text(imageSA(m, c.states, UList(c.word))), c.image) << c.name << " " << text(m);
-      EXPECT_EQ(text(traceSA(m, c.states, UList(c.word))), c.trace) << c.name << " " << text(m);
+      EXPECT_EQ(printed(imageSA(m, c.states, UList(c.word))), c.image)
+          << c.name << " " << printed(m);
+      EXPECT_EQ(printed(traceSA(m, c.states, UList(c.word))), c.trace)
+          << c.name << " " << printed(m);
     }
 }
 
 TEST(ImageAndTraceSA, StartsAtTheIntLimitsReachNothing) {
   const UList m = sa_of(3, 2, kWalk);
   EXPECT_TRUE(imageSA(m, UList(INT32_MIN), UList("a")).is_nil());
-  EXPECT_EQ(text(imageSA(m, ints({INT32_MIN, 1}), UList(""))), text(ints({INT32_MIN, 1})));
-  EXPECT_EQ(text(traceSA(m, ints({INT32_MIN}), UList("a"))),
-            text(list({ints({INT32_MIN}), UList()})));
+  EXPECT_EQ(printed(imageSA(m, ints({INT32_MIN, 1}), UList(""))), printed(ints({INT32_MIN, 1})));
+  EXPECT_EQ(printed(traceSA(m, ints({INT32_MIN}), UList("a"))),
+            printed(list({ints({INT32_MIN}), UList()})));
 }
 
 TEST(ImageAndTraceSA, OtherClassesAnswerNil) {
   for (const UList& x : {even_a(), UList(3), UList(), ca_of(90)}) {
-    EXPECT_TRUE(imageSA(x, UList(1), UList("a")).is_nil()) << text(x);
-    EXPECT_TRUE(traceSA(x, UList(1), UList("a")).is_nil()) << text(x);
+    EXPECT_TRUE(imageSA(x, UList(1), UList("a")).is_nil()) << printed(x);
+    EXPECT_TRUE(traceSA(x, UList(1), UList("a")).is_nil()) << printed(x);
   }
 }
 
@@ -84,22 +86,22 @@ TEST(ProductDFA, OptionFormsChooseIntersectionUnionAndLabels) {
   };
   for (const auto& [options, expected] : cases) {
     const UList p = productDFA(even_a(), ends_in_b(), options);
-    EXPECT_EQ(text(p), expected) << text(options);
-    EXPECT_TRUE(labelsFSM(p).is_nil()) << text(options);
+    EXPECT_EQ(printed(p), expected) << printed(options);
+    EXPECT_TRUE(labelsFSM(p).is_nil()) << printed(options);
   }
   const UList labelled = productDFA(even_a(), ends_in_b(), ints({1, 0}));
-  EXPECT_EQ(text(labelsFSM(labelled)), "((1, 1), (2, 1), (1, 2), (2, 2))");
+  EXPECT_EQ(printed(labelsFSM(labelled)), "((1, 1), (2, 1), (1, 2), (2, 2))");
 }
 
 TEST(SynchronizeSA, AnswersTheWordFirstAndTheStateSecond) {
   const Ts three = {{0, 0, 1}, {1, 0, 2}, {2, 0, 0}, {0, 1, 0}, {1, 1, 1}, {2, 1, 0}};
-  EXPECT_EQ(text(synchronizeSA(sa_of(3, 2, three))), "(aabaab, 1)");
+  EXPECT_EQ(printed(synchronizeSA(sa_of(3, 2, three))), "(aabaab, 1)");
   const UList answer = synchronizeSA(sa_of(2, 2, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}));
   ASSERT_EQ(answer.car().atom_type(), STRING);
   ASSERT_EQ(answer.cdr().car().atom_type(), INT);
-  EXPECT_EQ(text(answer), "(b, 1)");
+  EXPECT_EQ(printed(answer), "(b, 1)");
   // A machine stored out of natural order gives the same answer.
-  EXPECT_EQ(text(synchronizeSA(sa_of(3, 2, Ts(three.rbegin(), three.rend())))), "(aabaab, 1)");
+  EXPECT_EQ(printed(synchronizeSA(sa_of(3, 2, Ts(three.rbegin(), three.rend())))), "(aabaab, 1)");
 }
 
 TEST(SynchronizeSA, NoSynchronizingWordAnswersNil) {
@@ -112,7 +114,7 @@ TEST(SynchronizeSA, NoSynchronizingWordAnswersNil) {
 TEST(FischerSA, SizesThenTheAutomaton) {
   const UList answer = fischerSA(sa_of(2, 2, {{0, 0, 1}, {1, 1, 0}}));
   ASSERT_EQ(list_length(answer), 2);
-  EXPECT_EQ(text(answer.car()), "(4, 4, 2)");
+  EXPECT_EQ(printed(answer.car()), "(4, 4, 2)");
   const UList F = answer.cdr().car();
   ASSERT_EQ(F.atom_type(), SAA);
   EXPECT_EQ(sa_value(F).numStates(), 2u);
@@ -123,8 +125,8 @@ TEST(FischerSA, SizesThenTheAutomaton) {
 TEST(MinimizeFSM, MergesEquivalentStatesOfEachMachineKind) {
   // 0 -> 1 -> 2 -> 1 over one letter, 1 and 2 final: 1 and 2 are equivalent.
   const UList D = dfa_of(3, 1, uvector{1, 2, 1}, 0, {1, 2});
-  EXPECT_EQ(text(minimizeFSM(D)), "DFA[ 2, 1, ((2, 2)), 1, (2)]");
-  EXPECT_EQ(text(labelsFSM(minimizeFSM(D, UList(0)))), "((1), (3, 2))");
+  EXPECT_EQ(printed(minimizeFSM(D)), "DFA[ 2, 1, ((2, 2)), 1, (2)]");
+  EXPECT_EQ(printed(labelsFSM(minimizeFSM(D, UList(0)))), "((1), (3, 2))");
 }
 
 TEST(MinimizeFSM, SemiautomatonThroughItsSubsetAutomaton) {
@@ -163,17 +165,17 @@ TEST(ClassBranchingOperations, EachMachineKind) {
   EXPECT_EQ(subsetCountFSM(sa).ivalue(), 4);
   EXPECT_EQ(subsetCountFSM(fa).ivalue(), 3);  // {0}, {1}, {}
   EXPECT_EQ(subsetCountFSM(dfa).ivalue(), 3);
-  EXPECT_EQ(text(graphFSM(sa)), "Graph[2, 2, 4, ((2), (1))]");
-  EXPECT_EQ(text(graphFSM(fa)), "Graph[3, 2, 4, ((2), (), (2))]");
-  EXPECT_EQ(text(graphFSM(dfa)), "Graph[3, 3, 4, ((1), (1), (1))]");
-  EXPECT_EQ(text(dfaFSM(fa)), "DFA[ 3, 1, ((2, 3, 3)), 1, (2)]");
+  EXPECT_EQ(printed(graphFSM(sa)), "Graph[2, 2, 4, ((2), (1))]");
+  EXPECT_EQ(printed(graphFSM(fa)), "Graph[3, 2, 4, ((2), (), (2))]");
+  EXPECT_EQ(printed(graphFSM(dfa)), "Graph[3, 3, 4, ((1), (1), (1))]");
+  EXPECT_EQ(printed(dfaFSM(fa)), "DFA[ 3, 1, ((2, 3, 3)), 1, (2)]");
   // State 2 (0-based) cannot be reached.
   const UList fa_part = accessibleFSM(fa);
   ASSERT_EQ(fa_part.atom_type(), FAA);
   EXPECT_EQ(fa_value(fa_part).numStates(), 2u);
   const UList dfa_part = accessibleFSM(dfa);
   ASSERT_EQ(dfa_part.atom_type(), DFAA);
-  EXPECT_EQ(text(dfa_part), "DFA[ 1, 1, ((1)), 1, (1)]");
+  EXPECT_EQ(printed(dfa_part), "DFA[ 1, 1, ((1)), 1, (1)]");
 }
 
 TEST(LabelsFSM, SharesTheLabelValue) {
@@ -188,23 +190,23 @@ TEST(LabelsFSM, SharesTheLabelValue) {
 
 TEST(MachineCopies, ReversalsLeaveTheirArgumentUnchanged) {
   const UList sa = sa_of(3, 1, {{0, 0, 1}, {2, 0, 0}, {1, 0, 2}});
-  EXPECT_EQ(text(reverseSA(sa)), "SA[ 3, 1, ((1,1,3), (2,1,1), (3,1,2))]");
-  EXPECT_EQ(text(sa), "SA[ 3, 1, ((1,1,2), (3,1,1), (2,1,3))]");
+  EXPECT_EQ(printed(reverseSA(sa)), "SA[ 3, 1, ((1,1,3), (2,1,1), (3,1,2))]");
+  EXPECT_EQ(printed(sa), "SA[ 3, 1, ((1,1,2), (3,1,1), (2,1,3))]");
   const UList fa = fa_of(2, 1, {{0, 0, 1}}, {0}, {1});
-  EXPECT_EQ(text(reverseFA(fa)), "FA[ 2, 1, ((2,1,1)), (2), (1)]");
-  EXPECT_EQ(text(fa), "FA[ 2, 1, ((1,1,2)), (1), (2)]");
+  EXPECT_EQ(printed(reverseFA(fa)), "FA[ 2, 1, ((2,1,1)), (2), (1)]");
+  EXPECT_EQ(printed(fa), "FA[ 2, 1, ((1,1,2)), (1), (2)]");
 }
 
 TEST(MachineConstructions, OneAlgorithmEach) {
   const UList sa = sa_of(2, 2, {{0, 0, 1}, {1, 1, 0}});
-  EXPECT_EQ(text(faSA(sa)), "FA[ 2, 2, ((1,1,2), (2,2,1)), (1, 2), (1, 2)]");
+  EXPECT_EQ(printed(faSA(sa)), "FA[ 2, 2, ((1,1,2), (2,2,1)), (1, 2), (1, 2)]");
   EXPECT_EQ(sa_value(pairSA(sa)).numStates(), 3u);
   EXPECT_EQ(sa_value(productSA(sa, sa_of(3, 2, {}))).numStates(), 6u);
   const UList subsets = subsetSA(sa, list({ints({1, 2})}));
   EXPECT_EQ(sa_value(subsets).numStates(), 4u);
   EXPECT_TRUE(sa_value(subsets).labels.is_nil());
   EXPECT_FALSE(sa_value(subsetSA(sa, list({ints({1, 2})}), UList(0))).labels.is_nil());
-  EXPECT_EQ(text(tableDFA(even_a())), "(2, 2, 1, 0, 0, 1)");
+  EXPECT_EQ(printed(tableDFA(even_a())), "(2, 2, 1, 0, 0, 1)");
   const UList quotient = quotientDFA(even_a(), ends_in_b(), UList(1));
   ASSERT_EQ(quotient.atom_type(), FAA);
   EXPECT_EQ(fa_value(quotient).numStates(), 2u);
@@ -214,9 +216,9 @@ TEST(MachineConstructions, OneAlgorithmEach) {
 
 TEST(RemoveEpsilon, SemiautomatonAndFiniteAutomaton) {
   const UList sa = sa_of(3, 1, {{0, 0, 1}, {1, EPSILON, 2}, {2, EPSILON, 0}});
-  EXPECT_EQ(text(removeEpsSA(list({sa, UList(9)}))), "SA[ 3, 1, ((1,1,2), (1,1,3), (1,1,1))]");
+  EXPECT_EQ(printed(removeEpsSA(list({sa, UList(9)}))), "SA[ 3, 1, ((1,1,2), (1,1,3), (1,1,1))]");
   const UList fa = fa_of(3, 1, {{0, EPSILON, 1}, {1, 0, 2}}, {0}, {2});
-  EXPECT_EQ(text(removeEpsFA(fa)), "FA[ 3, 1, ((2,1,3)), (1, 2), (3)]");
+  EXPECT_EQ(printed(removeEpsFA(fa)), "FA[ 3, 1, ((2,1,3)), (1, 2), (3)]");
 }
 
 TEST(MinimizeMethodFSM, MethodsAgreeUpToTheCanonicalNumbering) {
@@ -238,20 +240,21 @@ TEST(MinimizeMethodFSM, MethodsAgreeUpToTheCanonicalNumbering) {
 
 TEST(LanguageOperations, AnswersWithCounterexampleWords) {
   // Words with an even number of a's against words ending in b: neither includes the other.
-  EXPECT_EQ(text(includesFSM(even_a(), ends_in_b())), "(0, )");  // the empty word
-  EXPECT_EQ(text(includesFSM(ends_in_b(), even_a())), "(0, ab)");
-  EXPECT_EQ(text(equivalentFSM(even_a(), even_a(), UList(1))), "(1, )");
-  EXPECT_EQ(text(equivalentFSM(ends_in_b(), even_a())), "(0, )");
+  EXPECT_EQ(printed(includesFSM(even_a(), ends_in_b())), "(0, )");  // the empty word
+  EXPECT_EQ(printed(includesFSM(ends_in_b(), even_a())), "(0, ab)");
+  EXPECT_EQ(printed(equivalentFSM(even_a(), even_a(), UList(1))), "(1, )");
+  EXPECT_EQ(printed(equivalentFSM(ends_in_b(), even_a())), "(0, )");
   // An SA's language: every word it can read. 1 -a-> 2 -b-> 1 reads the prefixes of (ab)*.
   const UList alternating = sa_of(2, 2, {{0, 0, 1}, {1, 1, 0}});
   const UList all = sa_of(1, 2, {{0, 0, 0}, {0, 1, 0}});
-  EXPECT_EQ(text(includesFSM(alternating, all)), "(1, )");
-  EXPECT_EQ(text(includesFSM(all, alternating, UList(1))), "(0, aa)");
+  EXPECT_EQ(printed(includesFSM(alternating, all)), "(1, )");
+  EXPECT_EQ(printed(includesFSM(all, alternating, UList(1))), "(0, aa)");
   // As an FA: from state 1 only, or (as the SA reads) from both.
-  EXPECT_EQ(text(equivalentFSM(alternating, fa_of(2, 2, {{0, 0, 1}, {1, 1, 0}}, {0}, {0, 1}))),
+  EXPECT_EQ(printed(equivalentFSM(alternating, fa_of(2, 2, {{0, 0, 1}, {1, 1, 0}}, {0}, {0, 1}))),
             "(0, b)");
-  EXPECT_EQ(text(equivalentFSM(alternating, fa_of(2, 2, {{0, 0, 1}, {1, 1, 0}}, {0, 1}, {0, 1}))),
-            "(1, )");
+  EXPECT_EQ(
+      printed(equivalentFSM(alternating, fa_of(2, 2, {{0, 0, 1}, {1, 1, 0}}, {0, 1}, {0, 1}))),
+      "(1, )");
   // Different alphabets, or not a machine: nil.
   EXPECT_TRUE(includesFSM(even_a(), sa_of(1, 1, {{0, 0, 0}})).is_nil());
   EXPECT_TRUE(equivalentFSM(even_a(), UList(1)).is_nil());
@@ -261,14 +264,14 @@ TEST(SynchronizeExactSA, FindsWordsTheGreedyMethodMisses) {
   // Partial and nondeterministic: 1 -a-> {1, 2}, 2 -b-> 2, 1 -b-> nothing. The greedy method
   // merges {1, 2} by b (leaving {2}); the exact search agrees; "ab" is not needed.
   const UList M = sa_of(2, 2, {{0, 0, 0}, {0, 0, 1}, {1, 1, 1}});
-  EXPECT_EQ(text(synchronizeExactSA(M)), "(b, 2)");
-  EXPECT_EQ(text(synchronizeExactSA(M, UList(1))), "(b, 2)");
+  EXPECT_EQ(printed(synchronizeExactSA(M)), "(b, 2)");
+  EXPECT_EQ(printed(synchronizeExactSA(M, UList(1))), "(b, 2)");
   // The four-state cycle with one merging letter: the greedy word has 12 letters, the
   // shortest 9.
   const Ts cycle = {{0, 0, 1}, {1, 0, 2}, {2, 0, 3}, {3, 0, 0},
                     {0, 1, 0}, {1, 1, 1}, {2, 1, 2}, {3, 1, 0}};
-  EXPECT_EQ(text(synchronizeExactSA(sa_of(4, 2, cycle))), "(aaabaaabaaab, 1)");
-  EXPECT_EQ(text(synchronizeExactSA(sa_of(4, 2, cycle), UList(1))), "(baaabaaab, 1)");
+  EXPECT_EQ(printed(synchronizeExactSA(sa_of(4, 2, cycle))), "(aaabaaabaaab, 1)");
+  EXPECT_EQ(printed(synchronizeExactSA(sa_of(4, 2, cycle), UList(1))), "(baaabaaab, 1)");
   EXPECT_TRUE(synchronizeExactSA(sa_of(2, 1, {{0, 0, 1}, {1, 0, 0}})).is_nil());
   EXPECT_TRUE(synchronizeExactSA(sa_of(0, 1, {})).is_nil());
 }

@@ -13,9 +13,9 @@ using namespace testing_util;
 TEST(SccGraph, ComponentsInCompletionOrder) {
   // 1 <-> 2 -> 3, 3 -> 4 -> 4 (1-based); 5 alone.
   const UList g = graph_of(5, {{0, 1}, {1, 0}, {1, 2}, {2, 3}, {3, 3}});
-  EXPECT_EQ(text(sccGraph(g)), "((4), (3), (1, 2), (5))");
-  EXPECT_EQ(text(sccGraph(g, UList(0))), "((4), (3), (1, 2), (5))");
-  EXPECT_EQ(text(sccGraph(g, UList(1))), "((4), (1, 2))");
+  EXPECT_EQ(printed(sccGraph(g)), "((4), (3), (1, 2), (5))");
+  EXPECT_EQ(printed(sccGraph(g, UList(0))), "((4), (3), (1, 2), (5))");
+  EXPECT_EQ(printed(sccGraph(g, UList(1))), "((4), (1, 2))");
 }
 
 TEST(SccGraph, CyclicOnlyOnAnAcyclicGraphIsNil) {
@@ -45,7 +45,7 @@ TEST(SizeOf, ByClass) {
       {makeSG(ints({2, 1, 1, 0})), 2},
       {graph_of(6, {}), 6},
   };
-  for (const auto& [x, expected] : cases) EXPECT_EQ(sizeOf(x).ivalue(), expected) << text(x);
+  for (const auto& [x, expected] : cases) EXPECT_EQ(sizeOf(x).ivalue(), expected) << printed(x);
 }
 
 TEST(GraphOperationErrors, WrongClassMessagesAndStatus) {

@@ -38,24 +38,24 @@ TEST(MakeSG, DetailLevelFromTheOptionalInt) {
     const UList S = makeSG(swap_table(), c.level);
     ASSERT_EQ(S.atom_type(), SGA);
     EXPECT_EQ(sg_value(S).size, 2u);
-    EXPECT_EQ(!equationsSG(S).is_nil(), c.equations) << text(c.level);
-    EXPECT_EQ(!dClassListSG(S).is_nil(), c.dclasses) << text(c.level);
+    EXPECT_EQ(!equationsSG(S).is_nil(), c.equations) << printed(c.level);
+    EXPECT_EQ(!dClassListSG(S).is_nil(), c.dclasses) << printed(c.level);
   }
 }
 
 TEST(MakeSG, SwapAtLevelsOneAndTwo) {
   const UList level1 = makeSG(swap_table(), UList());
-  EXPECT_EQ(text(namesSG(level1)), "(a, aa)");
-  EXPECT_EQ(text(equationsSG(level1)), "((aaa, a))");
+  EXPECT_EQ(printed(namesSG(level1)), "(a, aa)");
+  EXPECT_EQ(printed(equationsSG(level1)), "((aaa, a))");
   EXPECT_TRUE(dClassListSG(level1).is_nil());
   EXPECT_EQ(aperiodicSG(level1).ivalue(), 0);
-  EXPECT_EQ(text(dClassListSG(makeSG(swap_table(), UList(2)))), "(((1, 1, 2), 2, 1, 1, 2))");
+  EXPECT_EQ(printed(dClassListSG(makeSG(swap_table(), UList(2)))), "(((1, 1, 2), 2, 1, 1, 2))");
 }
 
 TEST(MakeSG, RepeatedGeneratorEquation) {
   const UList S = makeSG(constants_table());
-  EXPECT_EQ(text(namesSG(S)), "(a)");
-  EXPECT_EQ(text(equationsSG(S)), "((b, a), (aa, a))");
+  EXPECT_EQ(printed(namesSG(S)), "(a)");
+  EXPECT_EQ(printed(equationsSG(S)), "((b, a), (aa, a))");
   EXPECT_EQ(aperiodicSG(S).ivalue(), 1);
   const UList answer = equationsSG(S);
   EXPECT_EQ(answer.car().car().atom_type(), STRING);
@@ -64,9 +64,9 @@ TEST(MakeSG, RepeatedGeneratorEquation) {
 TEST(MakeSG, TableOfTheBuilderLayout) {
   // Entry i + n*j is the image of point i under generator j: a = (1, 2, 2).
   const UList S = makeSG(ints({3, 1, 1, 2, 2}), UList(2));
-  EXPECT_EQ(text(namesSG(S)), "(a, aa)");
+  EXPECT_EQ(printed(namesSG(S)), "(a, aa)");
   EXPECT_EQ(sg_value(S).elements, (uvector{1, 2, 2, 2, 2, 2}));
-  EXPECT_EQ(text(dClassListSG(S)), "(((1, 1, 1), 3, 3, 3))");
+  EXPECT_EQ(printed(dClassListSG(S)), "(((1, 1, 1), 3, 3, 3))");
 }
 
 // Each listing operation writes what its listing writes, and answers nil.
@@ -156,10 +156,10 @@ TEST(TransitionSG, RandomMachinesAgainstTheClosureOfTheirLetters) {
 
 TEST(TransitionSG, OptionsMachinesAndTheEmptyMachine) {
   const UList dfa = dfa_of(2, 1, {1, 0}, 0, {});
-  EXPECT_EQ(text(namesSG(transitionSG(dfa))), "(a, aa)");
+  EXPECT_EQ(printed(namesSG(transitionSG(dfa))), "(a, aa)");
   // (monoid level): the identity is named b, and level 2 lays out the D-classes.
   const UList monoid = transitionSG(dfa, list({UList(1), UList(2)}));
-  EXPECT_EQ(text(namesSG(monoid)), "(a, b)");
+  EXPECT_EQ(printed(namesSG(monoid)), "(a, b)");
   EXPECT_FALSE(dClassListSG(monoid).is_nil());
   // An SA through its subset DFA: from {1, 2}, a leads to {1} and b to {2}, and from there
   // on the same; so three points, and a and b are the two constants onto {1} and {2}.
@@ -172,7 +172,7 @@ TEST(TransitionSG, OptionsMachinesAndTheEmptyMachine) {
 }
 
 TEST(StructureSG, ListOfTheSizeAndTheDClasses) {
-  EXPECT_EQ(text(structureSG(swap_table())), "(2, (2, 1, 1, 2, 2, 1, 1, (2, 1)))");
+  EXPECT_EQ(printed(structureSG(swap_table())), "(2, (2, 1, 1, 2, 2, 1, 1, (2, 1)))");
   // Past 32 bits the numbers are big integers.
   uvector t;
   const int n = 13;
@@ -180,7 +180,7 @@ TEST(StructureSG, ListOfTheSizeAndTheDClasses) {
   for (int p = 0; p < n; ++p) t.push_back((p + 1) % n);
   const UList big = structureSG(cons(UList(n), cons(UList(2), uvector_to_list(t, 0))));
   // The symmetric group on 13 points: 13! elements, one D-class.
-  EXPECT_EQ(text(big),
+  EXPECT_EQ(printed(big),
             "(6227020800, (13, 1, 1, 6227020800, 6227020800, 1, 1, (2, 1, 3, 4, 5, 6, 7, 8, 9, 10, "
             "11, 12, 13)))");
 }

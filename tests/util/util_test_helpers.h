@@ -14,26 +14,14 @@
 #include <symdyn/intset.h>
 #include <symdyn/values.h>
 
+#include "support.h"
+
 namespace symdyn::testing_util {
 
-/// The printed form of a value.
-inline std::string text(const UList& x) {
-  return printed_form(x);
-}
-
-/// The list of the given ints.
-inline UList ints(std::initializer_list<int32_t> xs) {
-  UList out;
-  for (auto it = std::rbegin(xs); it != std::rend(xs); ++it) out = cons(UList(*it), out);
-  return out;
-}
-
-/// The list of the given values.
-inline UList list(std::initializer_list<UList> xs) {
-  UList out;
-  for (auto it = std::rbegin(xs); it != std::rend(xs); ++it) out = cons(*it, out);
-  return out;
-}
+using test_support::ints;
+using test_support::list;
+using test_support::printed;
+using test_support::set_of;
 
 inline UList ca_of(int rule, uint32_t width = 3, uint32_t k = 2) {
   return UList(new CAAtom(CA(width, k, rule)));
@@ -41,12 +29,6 @@ inline UList ca_of(int rule, uint32_t width = 3, uint32_t k = 2) {
 
 inline UList sa_of(uint32_t n, uint32_t k, const std::vector<Transition>& ts) {
   return UList(new SAAtom(SA(n, k, ts)));
-}
-
-inline IntSet set_of(int32_t capacity, std::initializer_list<int32_t> members) {
-  IntSet s(capacity);
-  for (int32_t m : members) s.insert(m);
-  return s;
 }
 
 inline UList fa_of(uint32_t n, uint32_t k, const std::vector<Transition>& ts,
