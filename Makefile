@@ -3,6 +3,8 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
+# The interpreter the Python package is built for (Debian's, as the CMake build prefers).
+PYTHON ?= $(shell test -x /usr/bin/python3 && echo /usr/bin/python3 || echo python3)
 
 .PHONY: all deps build run test test-release test-asan test-tsan fuzz bench compare python \
         install docs format-check clean
@@ -68,13 +70,18 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
-# Installs the tools, the library, the headers, the CMake and pkg-config files, the man pages
-# and the bash completion into PREFIX (e.g. make install PREFIX=~/.local, no root needed).
+# Installs the tools, the library, the headers, the CMake and pkg-config files, the man pages,
+# the bash completion and (through pip) the Python package into PREFIX (e.g. make install
+# PREFIX=~/.local, no root needed).
 install:
 	@bash scripts/deps.sh build
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS)
 	cmake --install build --prefix $(PREFIX)
+	@if [ -f build/python/symdyn/_build_info.py ]; then \
+	  site=$$($(PYTHON) scripts/python_site.py $(PREFIX)) && \
+	  SYMDYN_CMAKE_BUILD_DIR=$(CURDIR)/build $(PYTHON) -m pip install -q --no-build-isolation \
+	    --no-deps --upgrade --target "$$site" . && echo "Python package: $$site"; fi
 
 # The HTML reference of the public headers in build/docs/html/ (doxygen warnings are errors).
 docs:

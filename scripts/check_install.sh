@@ -72,3 +72,27 @@ install_into "$shared_dir" "$work/shared"
 soname=$(objdump -p "$work/shared/lib/libsymdyn.so" | awk '/SONAME/ {print $2}')
 [ "$soname" = "libsymdyn.so.0" ] || { echo "check_install: soname '$soname'" >&2; exit 1; }
 consume shared "$work/shared"
+
+# The whole install, as make install does it: tools, man pages, completion and, through pip,
+# the Python package; every file under the prefix, the tools and the package usable from it.
+full=$work/full
+cmake --install "$build_dir" --prefix "$full" >/dev/null
+if grep -v "^$full/" "$build_dir/install_manifest.txt"; then
+  echo "check_install: files installed outside $full (above)" >&2
+  exit 1
+fi
+for f in bin/orbit bin/symdyn share/man/man1/orbit.1 share/bash-completion/completions/symdyn; do
+  [ -e "$full/$f" ] || { echo "check_install: $f not installed" >&2; exit 1; }
+done
+[ "$("$full/bin/orbit" -c -m 90 8)" = "CA: 90  cyclic: 1  trans/per:      4      1" ]
+"$full/bin/symdyn" --version | grep -q '^symdyn [0-9]'
+python=${PYTHON:-/usr/bin/python3}
+if [ -f "$build_dir/python/symdyn/_build_info.py" ] && [ -x "$python" ]; then
+  site=$("$python" "$root/scripts/python_site.py" "$full")
+  case $site in "$full"/*) ;; *) echo "check_install: Python site $site" >&2; exit 1 ;; esac
+  (cd "$root" && SYMDYN_CMAKE_BUILD_DIR=$build_dir "$python" -m pip install -q \
+    --no-build-isolation --no-deps --target "$site" . 2>/dev/null)
+  (cd "$work" && PYTHONPATH=$site "$python" -c \
+    "import symdyn, sys; assert symdyn.__file__.startswith('$full'); sys.exit(symdyn.classifyCA(symdyn.CA(110)))")
+fi
+echo "check_install: make install's files are all under the prefix, and they run"
