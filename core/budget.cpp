@@ -58,11 +58,13 @@ uint64_t cached_default() {
 
 }  // namespace
 
+std::string budget_message(uint64_t needed, uint64_t limit, const char* setting) {
+  return "needs more than " + format_size(needed) + " of memory (limit " + format_size(limit) +
+         "; set " + setting + ")";
+}
+
 MemoryBudgetError::MemoryBudgetError(uint64_t needed, uint64_t limit)
-    : needed_(needed),
-      limit_(limit),
-      message_("needs more than " + format_size(needed) + " of memory (limit " +
-               format_size(limit) + "; set --max-memory)") {}
+    : needed_(needed), limit_(limit), message_(budget_message(needed, limit)) {}
 
 uint64_t memory_limit() {
   const uint64_t set = explicit_limit.load(std::memory_order_relaxed);
@@ -126,12 +128,12 @@ std::string format_size(uint64_t bytes) {
     ++unit;
   }
   char text[32];
-  if (unit == 0 || value == std::floor(value)) {
-    std::snprintf(text, sizeof text, "%.0f %s", value, units[unit]);
-  } else {
-    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
-  }
-  return text;
+  std::snprintf(text, sizeof text, unit == 0 ? "%.0f" : "%.1f", value);
+  std::string shown = text;
+  // One decimal, dropped when it rounds to zero: "1.5 KiB", "64 MiB", never "1.0 MiB".
+  if (shown.size() > 2 && shown.compare(shown.size() - 2, 2, ".0") == 0)
+    shown.resize(shown.size() - 2);
+  return shown + " " + units[unit];
 }
 
 bool parse_size(const std::string& text, uint64_t& bytes) {

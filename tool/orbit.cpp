@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
     return run(settings);
   } catch (const symdyn::MemoryBudgetError& e) {
     std::fflush(stdout);
-    fail(e.what());
+    // The tool's options are fixed: its limit comes from the environment alone.
+    fail(symdyn::budget_message(e.needed(), e.limit(), "SYMDYN_MAX_MEMORY"));
   } catch (const std::bad_alloc&) {
     // A length or bound this large cannot be followed in memory: say so instead of aborting.
     std::fflush(stdout);

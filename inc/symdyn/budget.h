@@ -10,8 +10,12 @@
 
 namespace symdyn {
 
-/// Thrown when a charge would take the bytes in use past the limit. `what()` is the text
-/// "needs more than NEEDED of memory (limit LIMIT; set --max-memory)".
+/// The budget's error text: "needs more than NEEDED of memory (limit LIMIT; set SETTING)",
+/// where SETTING names how the user raises the limit.
+std::string budget_message(uint64_t needed, uint64_t limit, const char* setting = "--max-memory");
+
+/// Thrown when a charge would take the bytes in use past the limit. `what()` is
+/// budget_message(needed, limit).
 class MemoryBudgetError : public std::bad_alloc {
  public:
   MemoryBudgetError(uint64_t needed, uint64_t limit);

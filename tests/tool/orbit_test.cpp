@@ -252,7 +252,7 @@ TEST(OrbitTool, MemoryBudgetFromTheEnvironment) {
   EXPECT_EQ(tight.status, 1);
   EXPECT_EQ(tight.out, "");
   EXPECT_EQ(tight.err,
-            "error: needs more than 122.1 KiB of memory (limit 64 KiB; set --max-memory)\n");
+            "error: needs more than 122.1 KiB of memory (limit 64 KiB; set SYMDYN_MAX_MEMORY)\n");
   EXPECT_EQ(roomy.status, 0);
   EXPECT_EQ(roomy.out, result_line(0, 0, "     1      1"));
   EXPECT_EQ(roomy.err, "");
