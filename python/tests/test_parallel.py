@@ -12,10 +12,10 @@ EXAMPLE = Path(__file__).resolve().parents[1] / "examples" / "census.py"
 
 @pytest.fixture(scope="module")
 def census():
-    spec = importlib.util.spec_from_file_location("census", EXAMPLE)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_file_location("census", EXAMPLE)
+    module = importlib.util.module_from_spec(found)
     sys.modules["census"] = module  # the workers unpickle the shard function by this name
-    spec.loader.exec_module(module)
+    found.loader.exec_module(module)
     yield module
     del sys.modules["census"]
 
