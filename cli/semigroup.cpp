@@ -20,6 +20,7 @@
 
 #include "args.h"
 #include "commands.h"
+#include "value_file.h"
 
 namespace symdyn::cli {
 
@@ -28,10 +29,6 @@ namespace {
 // The enumeration keeps every element in a trie of N levels with N slots each, so one element
 // can take 8*N^2 bytes: 8 MB at this degree, where the library's own limit would allow 32 GB.
 constexpr uint64_t kMaxPoints = 1024;
-// An SA or FA file's sizes are not backed by data; its subset DFA is built before the degree
-// is known, so the file itself is bounded first.
-constexpr uint64_t kMaxMachineStates = uint64_t{1} << 20;
-constexpr uint64_t kMaxMachineCells = uint64_t{1} << 22;
 
 struct Generators {
   int32_t n = 0;
@@ -39,40 +36,11 @@ struct Generators {
   uvector table;
 };
 
-std::string display_name(const std::string& path) {
-  return path == "-" ? "standard input" : path;
-}
-
-// The reader's first message line without its "error: " and the reader's name.
-std::string reader_message(std::string text) {
-  for (const char* prefix : {"error: ", "read_atom_raw: "}) {
-    if (text.rfind(prefix, 0) == 0) text.erase(0, std::strlen(prefix));
-  }
-  const auto end = text.find('\n');
-  return end == std::string::npos ? text : text.substr(0, end);
-}
-
 // The letters of the machine in `path` as generators: a DFA's own, an SA's or FA's through
 // its subset DFA; with `monoid` the identity after them.
 Generators machine_generators(const std::string& path, bool monoid) {
-  std::ifstream file;
-  if (path != "-") {
-    file.open(path);
-    if (!file) input_error("cannot open " + path + ": " + std::strerror(errno));
-  }
-  std::istream& in = path == "-" ? std::cin : file;
-  std::ostringstream reader_errors;
-  UList value;
-  {
-    struct Restore {
-      std::streambuf* saved;
-      ~Restore() { std::cerr.rdbuf(saved); }
-    } restore{std::cerr.rdbuf(reader_errors.rdbuf())};
-    value = read_atom_tolerant(in);
-  }
+  const UList value = read_value(path);
   const std::string name = display_name(path);
-  if (in.bad()) input_error("cannot read " + name + ": " + std::strerror(errno));
-  if (!reader_errors.str().empty()) input_error(name + ": " + reader_message(reader_errors.str()));
   const int tag = value.atom_type();
   if (tag != SAA && tag != FAA && tag != DFAA)
     input_error(name + ": not a machine file (expected SA, FA or DFA)");
@@ -80,11 +48,7 @@ Generators machine_generators(const std::string& path, bool monoid) {
   if (tag == DFAA) {
     dfa = dfa_value(value);
   } else {
-    const SA& m = tag == SAA ? sa_value(value) : fa_value(value);
-    const uint64_t cells = uint64_t{m._n} * std::max<uint64_t>(m._k, 1);
-    if (m._n > kMaxMachineStates || cells > kMaxMachineCells)
-      input_error(name + ": machine of " + std::to_string(m._n) + " states and " +
-                  std::to_string(m._k) + " letters is too large");
+    // The reader has bounded the file's sizes before its subset DFA is built.
     if (tag == SAA)
       subset_dfa(sa_value(value), dfa);
     else

@@ -1,0 +1,20 @@
+// Reading one value file for the commands: a path or "-" for standard input, every failure an
+// input error with the file's name.
+#pragma once
+
+#include <string>
+
+#include <symdyn/atom.h>
+
+namespace symdyn::cli {
+
+/// The name a message gives `path`: "standard input" for "-".
+std::string display_name(const std::string& path);
+
+/// The SA, FA, DFA or CA in the value file `path` ("-": standard input, which an interrupt
+/// breaks off). Anything else ends the command with an input error naming the file: a file
+/// that cannot be opened or read, malformed or cut-off data (with its line), another value, or
+/// an SA or FA whose sizes would ask for far more memory than the file holds.
+UList read_value(const std::string& path);
+
+}  // namespace symdyn::cli
