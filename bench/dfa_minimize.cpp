@@ -10,28 +10,16 @@
 #include <symdyn/fa.h>
 #include <symdyn/minimize.h>
 
+#include "bench_machines.h"
+
 namespace {
+
+using symdyn::bench::last_letters_nfa;
 
 double peak_rss_mb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-// "The m-th letter from the end is b": states 0 .. m, 2^m reachable subsets.
-symdyn::FA last_letters_nfa(int32_t m) {
-  symdyn::FA M(static_cast<uint32_t>(m + 1), 2);
-  M.addTransition(0, 0, 0);
-  M.addTransition(0, 1, 0);
-  M.addTransition(0, 1, 1);
-  for (int32_t i = 1; i < m; ++i) {
-    M.addTransition(i, 0, i + 1);
-    M.addTransition(i, 1, i + 1);
-  }
-  M.epsFree = 1;
-  M.initials.insert(0);
-  M.finals.insert(m);
-  return M;
 }
 
 void BM_FaToDfa(benchmark::State& state) {

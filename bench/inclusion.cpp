@@ -14,21 +14,11 @@
 #include <symdyn/fa.h>
 #include <symdyn/inclusion.h>
 
+#include "bench_machines.h"
+
 namespace {
 
-symdyn::FA random_nfa(int32_t n, std::mt19937& rng) {
-  symdyn::FA M(static_cast<uint32_t>(n), 2);
-  for (int32_t p = 0; p < n; ++p)
-    for (int32_t a = 0; a < 2; ++a)
-      for (int e = 0; e < 1 + (rng() % 8 < 4 ? 1 : 0); ++e)
-        M.addTransition(p, a, static_cast<int32_t>(rng() % n));
-  M.sort();
-  M.epsFree = 1;
-  M.initials.insert(0);
-  for (int32_t q = 0; q < n; ++q)
-    if (rng() % 8 < 6) M.finals.insert(q);
-  return M;
-}
+using symdyn::bench::random_nfa;
 
 // The reference: B's subset DFA, then the pairs reachable together.
 bool included_by_determinizing(const symdyn::FA& A, const symdyn::FA& B) {

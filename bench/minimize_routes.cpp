@@ -10,6 +10,8 @@
 #include <symdyn/fa.h>
 #include <symdyn/minimize.h>
 
+#include "bench_machines.h"
+
 namespace {
 
 // n states over two letters, each (state, letter) with one random target and, half of the
@@ -18,17 +20,7 @@ namespace {
 // 12 states.
 symdyn::FA random_nfa(int32_t n, uint32_t seed) {
   std::mt19937 rng(seed);
-  symdyn::FA M(static_cast<uint32_t>(n), 2);
-  for (int32_t p = 0; p < n; ++p)
-    for (int32_t a = 0; a < 2; ++a)
-      for (int e = 0; e < 1 + (rng() % 8 < 4 ? 1 : 0); ++e)
-        M.addTransition(p, a, static_cast<int32_t>(rng() % n));
-  M.sort();
-  M.epsFree = 1;
-  M.initials.insert(0);
-  for (int32_t q = 0; q < n; ++q)
-    if (rng() % 8 < 6) M.finals.insert(q);
-  return M;
+  return symdyn::bench::random_nfa(n, rng);
 }
 
 double seconds(const std::chrono::steady_clock::time_point& start) {

@@ -11,7 +11,11 @@
 #include <symdyn/fa.h>
 #include <symdyn/subset.h>
 
+#include "bench_machines.h"
+
 namespace {
+
+using symdyn::bench::last_letters_nfa;
 
 // State i goes to i+1 on a and to 2i on b (mod n): deterministic, every state reachable.
 symdyn::FA deterministic_family(int32_t n) {
@@ -23,21 +27,6 @@ symdyn::FA deterministic_family(int32_t n) {
   M.epsFree = 1;
   M.initials.insert(0);
   M.finals.insert(n - 1);
-  return M;
-}
-
-symdyn::FA last_letters_nfa(int32_t m) {
-  symdyn::FA M(static_cast<uint32_t>(m + 1), 2);
-  M.addTransition(0, 0, 0);
-  M.addTransition(0, 1, 0);
-  M.addTransition(0, 1, 1);
-  for (int32_t i = 1; i < m; ++i) {
-    M.addTransition(i, 0, i + 1);
-    M.addTransition(i, 1, i + 1);
-  }
-  M.epsFree = 1;
-  M.initials.insert(0);
-  M.finals.insert(m);
   return M;
 }
 

@@ -1,0 +1,43 @@
+// Machines the automaton benchmarks share.
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+#include <symdyn/fa.h>
+
+namespace symdyn::bench {
+
+/// "The m-th letter from the end is b": states 0 .. m, 2^m reachable subsets.
+inline FA last_letters_nfa(int32_t m) {
+  FA M(static_cast<uint32_t>(m + 1), 2);
+  M.addTransition(0, 0, 0);
+  M.addTransition(0, 1, 0);
+  M.addTransition(0, 1, 1);
+  for (int32_t i = 1; i < m; ++i) {
+    M.addTransition(i, 0, i + 1);
+    M.addTransition(i, 1, i + 1);
+  }
+  M.epsFree = 1;
+  M.initials.insert(0);
+  M.finals.insert(m);
+  return M;
+}
+
+/// A random NFA of n states over two letters: one or two targets per state and letter, state 0
+/// initial, three quarters of the states final.
+inline FA random_nfa(int32_t n, std::mt19937& rng) {
+  FA M(static_cast<uint32_t>(n), 2);
+  for (int32_t p = 0; p < n; ++p)
+    for (int32_t a = 0; a < 2; ++a)
+      for (int e = 0; e < 1 + (rng() % 8 < 4 ? 1 : 0); ++e)
+        M.addTransition(p, a, static_cast<int32_t>(rng() % n));
+  M.sort();
+  M.epsFree = 1;
+  M.initials.insert(0);
+  for (int32_t q = 0; q < n; ++q)
+    if (rng() % 8 < 6) M.finals.insert(q);
+  return M;
+}
+
+}  // namespace symdyn::bench
