@@ -12,6 +12,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,15 @@ inline DFA make_dfa(int32_t n, int32_t k, const uvector& trmat, int32_t initial,
   D.initial = initial;
   for (const int32_t f : finals) D.finst.insert(f);
   return D;
+}
+
+/// The lines of a text, without their ends.
+inline std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> rows;
+  std::string row;
+  std::istringstream in(text);
+  while (std::getline(in, row)) rows.push_back(row);
+  return rows;
 }
 
 /// The whole content of a file.

@@ -18,17 +18,10 @@
 
 namespace {
 
+using symdyn::test_support::lines;
 using symdyn::testing_cli::Result;
 using symdyn::testing_cli::run_scripts;
 using symdyn::testing_cli::symdyn;
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> rows;
-  std::string row;
-  std::istringstream in(text);
-  while (std::getline(in, row)) rows.push_back(row);
-  return rows;
-}
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());

@@ -24,16 +24,9 @@ namespace {
 
 using symdyn::CA;
 using symdyn::uvector;
+using symdyn::test_support::lines;
 using symdyn::testing_cli::Result;
 using symdyn::testing_cli::symdyn;
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> rows;
-  std::string row;
-  std::istringstream in(text);
-  while (std::getline(in, row)) rows.push_back(row);
-  return rows;
-}
 
 std::string temp_path(const std::string& name) {
   return ::testing::TempDir() + "symdyn_shapes_" + name;

@@ -182,13 +182,7 @@ TEST(Inclusion, ChargesTheMemoryBudget) {
   // every state of A meets its own set of B, none subsumes another, and 2^16 pairs do not
   // fit in 1 MiB.
   const int32_t m = 16;
-  FA B(m + 1, 2, {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}});
-  for (int32_t i = 1; i < m; ++i) {
-    B.addTransition(i, 0, i + 1);
-    B.addTransition(i, 1, i + 1);
-  }
-  B.initials.insert(0);
-  B.finals.insert(m);
+  const FA B = last_letters(m);
   DFA D;
   ASSERT_EQ(fa_to_dfa(B, D, true), 1u << m);
   FA A;

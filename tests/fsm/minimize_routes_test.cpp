@@ -19,18 +19,6 @@ DFA hopcroft_canonical(const FA& M) {
   return out;
 }
 
-// "The m-th letter from the end is b": m+1 states, 2^m subsets forward, m+1 backward.
-FA last_letters(int32_t m) {
-  FA M(m + 1, 2, {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}});
-  for (int32_t i = 1; i < m; ++i) {
-    M.addTransition(i, 0, i + 1);
-    M.addTransition(i, 1, i + 1);
-  }
-  M.initials.insert(0);
-  M.finals.insert(m);
-  return M;
-}
-
 TEST(MinimizeRoutes, AllRoutesGiveTheCanonicalMinimalDfa) {
   std::mt19937 rng(5);
   for (int trial = 0; trial < 120; ++trial) {
