@@ -24,6 +24,7 @@ using symdyn::CA;
 using symdyn::uvector;
 using symdyn::testing_cli::Result;
 using symdyn::testing_cli::run_scripts;
+using symdyn::testing_cli::scratch_path;
 using symdyn::testing_cli::symdyn;
 using symdyn::testing_cli::symdyn_on_terminal;
 
@@ -37,10 +38,6 @@ std::vector<std::string> split(const std::string& text, char sep) {
 
 std::vector<std::string> lines(const std::string& text) {
   return split(text, '\n');
-}
-
-std::string temp_path(const std::string& name) {
-  return ::testing::TempDir() + "symdyn_cli_" + name;
 }
 
 // ---- classify --------------------------------------------------------------------------
@@ -382,7 +379,7 @@ TEST(Draw, PngPixelsAreTheOrbit) {
       {184, 12, 15, true, "left", 1},
   };
   for (const Case& c : cases) {
-    const std::string path = temp_path("draw.png");
+    const std::string path = scratch_path("draw.png");
     std::vector<std::string> args{
         "draw",    std::to_string(c.rule),  "--len",  std::to_string(c.len),
         "--steps", std::to_string(c.steps), "--seed", c.seed,
@@ -460,7 +457,7 @@ TEST(Draw, PngsBeyondAMillionRowsOrColumnsAreWritten) {
     int steps;
   };
   for (const Case c : {Case{9, 1000000}, Case{1000003, 2}}) {
-    const std::string path = temp_path("large.png");
+    const std::string path = scratch_path("large.png");
     const Result r = symdyn({"draw", "30", "--len", std::to_string(c.len), "--steps",
                              std::to_string(c.steps), "--cyclic", "-o", path});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -482,7 +479,7 @@ TEST(Draw, PngsBeyondAMillionRowsOrColumnsAreWritten) {
 }
 
 TEST(Draw, PbmIsRawBitsWithBlackAsOne) {
-  const std::string path = temp_path("draw.PBM");
+  const std::string path = scratch_path("draw.PBM");
   const Result r = symdyn({"draw", "90", "--len", "9", "--steps", "4", "-o", path});
   ASSERT_EQ(r.status, 0) << r.err;
   std::ifstream in(path, std::ios::binary);
@@ -615,7 +612,7 @@ TEST(Arguments, EveryCommandHasHelp) {
 }
 
 TEST(Output, AFailedWriteOnStandardOutputIsAnInputError) {
-  const std::string fa = temp_path("full.txt");
+  const std::string fa = scratch_path("full.txt");
   std::ofstream(fa) << "FA\n3 2\n1 1\n1\n3\n1 1 1\n1 2 1\n1 1 2\n2 2 3\n";
   const std::vector<std::string> commands = {
       "classify 30 90",

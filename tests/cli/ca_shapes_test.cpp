@@ -26,11 +26,8 @@ using symdyn::CA;
 using symdyn::uvector;
 using symdyn::test_support::lines;
 using symdyn::testing_cli::Result;
+using symdyn::testing_cli::scratch_path;
 using symdyn::testing_cli::symdyn;
-
-std::string temp_path(const std::string& name) {
-  return ::testing::TempDir() + "symdyn_shapes_" + name;
-}
 
 char digit(int32_t state) {
   return static_cast<char>(state < 10 ? '0' + state : 'a' + state - 10);
@@ -312,7 +309,7 @@ TEST(Period, LatticesBeyondOneWord) {
 // ---- seeds ------------------------------------------------------------------------------
 
 TEST(Seed, PatternsOfDigitsAndFiles) {
-  const std::string file = temp_path("seed.txt");
+  const std::string file = scratch_path("seed.txt");
   std::ofstream(file) << "0120\n 21\n";
   const Result from_file = symdyn({"evolve", "1815", "--width", "2", "--states", "3", "--len", "8",
                                    "--steps", "3", "--seed", "@" + file});
@@ -332,7 +329,7 @@ TEST(Seed, PatternsOfDigitsAndFiles) {
   };
   for (const Bad& bad :
        {Bad{"0130", "found '3'"}, Bad{" \n", "holds no pattern"}, Bad{"", "cannot read"}}) {
-    const std::string path = temp_path("bad.txt");
+    const std::string path = scratch_path("bad.txt");
     std::remove(path.c_str());
     if (!bad.message.starts_with("cannot")) std::ofstream(path) << bad.content;
     const Result r =
@@ -375,7 +372,7 @@ TEST(Draw, MoreStatesInColour) {
   uvector orbit;
   symdyn::orbit_ca_reference(CA(2, 3, rule), seed_cells("random", rule, len, 3), steps, 1, orbit);
   for (const Case& c : cases) {
-    const std::string path = temp_path("colour.png");
+    const std::string path = scratch_path("colour.png");
     std::vector<std::string> args{
         "draw",   "1815",   "--width",  "2",       "--states",
         "3",      "--len",  "23",       "--steps", "9",
@@ -403,7 +400,7 @@ TEST(Draw, MoreStatesInColour) {
 }
 
 TEST(Draw, TwoStatesWithColoursAreAnRgbPicture) {
-  const std::string path = temp_path("two.png");
+  const std::string path = scratch_path("two.png");
   const Result r =
       symdyn({"draw", "90", "--len", "9", "--steps", "4", "--colors", "ff0000,00ff00", "-o", path});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -428,7 +425,7 @@ TEST(Draw, WideRowsAreTheSameOnEveryNumberOfThreads) {
   std::string images[2];
   const char* jobs[2] = {"1", "4"};
   for (int i = 0; i < 2; ++i) {
-    const std::string path = temp_path(std::string("wide") + jobs[i] + ".png");
+    const std::string path = scratch_path(std::string("wide") + jobs[i] + ".png");
     const Result r =
         symdyn({"draw", "1815", "--width", "2", "--states", "3", "--len", "70001", "--steps", "20",
                 "--seed", "random", "--cyclic", "--jobs", jobs[i], "-o", path});

@@ -12,15 +12,10 @@
 
 namespace {
 
+using symdyn::testing_cli::file_with;
 using symdyn::testing_cli::Result;
+using symdyn::testing_cli::scratch_path;
 using symdyn::testing_cli::symdyn;
-
-// Writes `text` to a fresh file in the test directory and answers its path.
-std::string file_with(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + "symdyn_cli_" + name;
-  std::ofstream(path) << text;
-  return path;
-}
 
 std::string contents(const std::string& path) {
   std::ifstream in(path);
@@ -75,7 +70,7 @@ TEST(Pipeline, DeterminizeThenMinimizeThroughStdin) {
   ASSERT_EQ(min.status, 0) << min.err;
   EXPECT_EQ(min.out, "DFA\n   3   2\n   3   1\n   2\n   1   1   1\n   2   3   3\n");
   // The FA minimised directly, written to a named file, is the same automaton.
-  const std::string out = ::testing::TempDir() + "symdyn_cli_min.txt";
+  const std::string out = scratch_path("min.txt");
   const Result direct = symdyn({"minimize", fa, out});
   EXPECT_EQ(direct.status, 0) << direct.err;
   EXPECT_EQ(direct.out, "");
@@ -210,7 +205,7 @@ TEST(MemoryBudget, ExponentialConstructionsEndWithOneErrorLine) {
 }
 
 TEST(ValueFiles, UnreadableOrWrongInputIsAnErrorWithStatus1) {
-  const std::string missing = ::testing::TempDir() + "symdyn_cli_no_such_file.txt";
+  const std::string missing = scratch_path("no_such_file.txt");
   struct Case {
     std::vector<std::string> args;
     std::string input;
@@ -305,7 +300,7 @@ TEST(Dot, ManyEdgesAreDrawnWithoutAQuadraticSearch) {
     }
   }
   const std::string in = file_with("many_edges.txt", sa);
-  const std::string out = ::testing::TempDir() + "symdyn_cli_many_edges.dot";
+  const std::string out = scratch_path("many_edges.dot");
   const Result r =
       symdyn::testing_cli::run_scripts({"ulimit -t 20; exec '" + symdyn::testing_cli::kSymdyn +
                                         "' dot '" + in + "' > '" + out + "'"})[0];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,28 @@ namespace detail = test_support::detail;
 const std::string kBinDir = SYMDYN_BIN_DIR;
 const std::string kSymdyn = kBinDir + "/symdyn";
 const std::string kOrbit = kBinDir + "/orbit";
+
+/// A path in the test directory for this test process alone: ctest runs the tests side by
+/// side, so two tests that used one name would read each other's files.
+/// The files are removed when the process ends.
+inline std::string scratch_path(const std::string& name) {
+  struct Scratch {
+    std::vector<std::string> paths;
+    ~Scratch() {
+      for (const std::string& p : paths) unlink(p.c_str());
+    }
+  };
+  static Scratch scratch;
+  scratch.paths.push_back(::testing::TempDir() + "symdyn_" + std::to_string(getpid()) + "_" + name);
+  return scratch.paths.back();
+}
+
+/// Writes `text` to a fresh scratch file and answers its path.
+inline std::string file_with(const std::string& name, const std::string& text) {
+  const std::string path = scratch_path(name);
+  std::ofstream(path) << text;
+  return path;
+}
 
 /// The symdyn program with these arguments.
 inline Result symdyn(const std::vector<std::string>& args, const std::string& input = "") {

@@ -12,15 +12,10 @@
 
 namespace {
 
+using symdyn::testing_cli::file_with;
 using symdyn::testing_cli::Result;
 using symdyn::testing_cli::run_scripts;
 using symdyn::testing_cli::symdyn;
-
-std::string file_with(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + "symdyn_sg_" + name;
-  std::ofstream(path) << text;
-  return path;
-}
 
 std::vector<std::string> args_of(const std::string& line) {
   std::istringstream in(line);
