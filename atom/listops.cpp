@@ -341,21 +341,46 @@ UList map_function(UList f, UList l) {
   return out.finish();
 }
 
+LeavesCheck check_leaves(const UList& tree, std::size_t size) {
+  LeavesCheck check;
+  // Pairs push their tail under their head: leaves come off the stack in the order of
+  // substitute_leaves' map, and a long list keeps the stack at two entries.
+  std::vector<const Atom*> pending{tree.get()};
+  while (!pending.empty()) {
+    const Atom* a = pending.back();
+    pending.pop_back();
+    if (const ConsAtom* cell = as_pair(a)) {
+      pending.push_back(cell->cdr_.get());
+      pending.push_back(cell->car_.get());
+      continue;
+    }
+    if (a == nil_atom) continue;
+    auto* index = dynamic_cast<const IntAtom*>(a);
+    if (index == nullptr) {
+      check.problem = "ivalue: wrong atom";
+      check.wrong_type = true;
+      return check;
+    }
+    const int32_t i = index->value;
+    if (i < 0 || static_cast<std::size_t>(i) >= size) {
+      check.problem = "substitute_leaves: leaf " + std::to_string(i) + " outside the table of " +
+                      std::to_string(size) + " values";
+      return check;
+    }
+    check.used = std::max(check.used, static_cast<std::size_t>(i) + 1);
+  }
+  return check;
+}
+
 UList substitute_leaves(UList tree, const std::vector<UList>& table) {
+  const LeavesCheck check = check_leaves(tree, table.size());
+  if (!check.problem.empty()) {
+    print_error(check.problem);
+    std::exit(1);
+  }
   return detail::map_tree(tree.get(), [&table](const Atom* leaf) -> UList {
     if (leaf == nil_atom) return UList();
-    auto* index = dynamic_cast<const IntAtom*>(leaf);
-    if (index == nullptr) {
-      print_error("ivalue: wrong atom");
-      std::exit(1);
-    }
-    int32_t i = index->value;
-    if (i < 0 || static_cast<std::size_t>(i) >= table.size()) {
-      print_error("substitute_leaves: leaf " + std::to_string(i) + " outside the table of " +
-                  std::to_string(table.size()) + " values");
-      std::exit(1);
-    }
-    return table[static_cast<std::size_t>(i)];
+    return table[static_cast<std::size_t>(static_cast<const IntAtom*>(leaf)->value)];
   });
 }
 

@@ -5,6 +5,8 @@
 // list, so lists of millions of elements are fine.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include "atom.h"
@@ -66,6 +68,19 @@ UList map_function(UList f, UList l);
 /// int ends the program with "ivalue: wrong atom", an int outside the table with an error
 /// naming `substitute_leaves`.
 UList substitute_leaves(UList tree, const std::vector<UList>& table);
+/// What `substitute_leaves` finds in a tree before it replaces anything.
+struct LeavesCheck {
+  /// "" when every leaf but nil is an int in 0 .. size-1; else the line the operation stops
+  /// with for the first bad leaf (left to right, heads before tails).
+  std::string problem;
+  /// The first bad leaf is not an int ("ivalue: wrong atom").
+  bool wrong_type = false;
+  /// One more than the largest leaf seen (0 without int leaves).
+  std::size_t used = 0;
+};
+/// The leaves of `tree` against a table of `size` values, as `substitute_leaves` checks them:
+/// callers that must not stop ask first.
+LeavesCheck check_leaves(const UList& tree, std::size_t size);
 /// `substitute_leaves` with the table made of the elements of `values`.
 UList substitute_list(UList tree, UList values);
 /// Every int leaf i becomes the int i+1 (leaves must lie in 0 .. n-1).

@@ -13,26 +13,13 @@ namespace symdyn::python {
 
 namespace {
 
-// Every leaf reached through heads and tails (nil excepted) must be an int in 0 .. size-1, as
-// substitute_leaves requires. Answers one more than the largest leaf (0 without leaves).
-size_t check_leaves(const UList& tree, size_t size) {
-  size_t used = 0;
-  std::vector<UList> pending{tree};
-  while (!pending.empty()) {
-    UList x = std::move(pending.back());
-    pending.pop_back();
-    while (x.atom_type() == CONS) {
-      pending.push_back(x.car());
-      x = x.cdr();
-    }
-    if (x.is_nil()) continue;
-    need_class(x, INT);
-    if (x.ivalue() < 0 || static_cast<size_t>(x.ivalue()) >= size)
-      value_error("substitute_leaves: leaf " + std::to_string(x.ivalue()) +
-                  " outside the table of " + std::to_string(size) + " values");
-    used = std::max(used, static_cast<size_t>(x.ivalue()) + 1);
-  }
-  return used;
+// The leaves substitute_leaves would stop on raise instead: TypeError for a leaf that is not
+// an int, ValueError for one outside the table. Answers one more than the largest leaf.
+size_t need_leaves(const UList& tree, size_t size) {
+  const LeavesCheck check = check_leaves(tree, size);
+  if (check.wrong_type) throw py::type_error(check.problem);
+  if (!check.problem.empty()) value_error(check.problem);
+  return check.used;
 }
 
 using Unary = UList (*)(UList);
@@ -121,7 +108,7 @@ void register_listops(py::module_& m) {
         UList t = to_value(tree);
         std::vector<UList> entries;
         for (py::handle item : py::iter(table)) entries.push_back(to_value(item));
-        check_leaves(t, entries.size());
+        need_leaves(t, entries.size());
         return to_python(substitute_leaves(t, entries));
       },
       py::arg("tree"), py::arg("table"));
@@ -129,7 +116,7 @@ void register_listops(py::module_& m) {
       "substitute_list",
       [](py::object tree, py::object values) {
         UList t = to_value(tree), v = to_value(values);
-        check_leaves(t, static_cast<size_t>(list_length(v)));
+        need_leaves(t, static_cast<size_t>(list_length(v)));
         return to_python(substitute_list(t, v));
       },
       py::arg("tree"), py::arg("values"));
@@ -139,7 +126,7 @@ void register_listops(py::module_& m) {
         UList t = to_value(tree);
         // The leaves read only the start of 1 .. n: a table that long gives the same tree
         // without making n values for a huge n.
-        const size_t used = check_leaves(t, n > 0 ? static_cast<size_t>(n) : 0);
+        const size_t used = need_leaves(t, n > 0 ? static_cast<size_t>(n) : 0);
         std::vector<UList> table;
         table.reserve(used);
         for (size_t i = 0; i < used; ++i) table.emplace_back(static_cast<int32_t>(i + 1));

@@ -378,6 +378,36 @@ TEST(ListOpsDeathTest, LeafOutsideTheTableIsAnError) {
               "^error: substitute_leaves: leaf 3 outside the table of 2 values\n$");
   EXPECT_EXIT(renumber_leaves(list({-1}), 4), ::testing::ExitedWithCode(1),
               "^error: substitute_leaves: leaf -1 outside the table of 4 values\n$");
+  // A leaf of the wrong type before one outside the table: the first one decides.
+  EXPECT_EXIT(substitute_list(list({list({"a"}), 5}), list({1, 2, 3})),
+              ::testing::ExitedWithCode(1), "^error: ivalue: wrong atom\n$");
+}
+
+// The check answers for the first bad leaf in the map's order (nested heads before later
+// elements, the final tail last), so a caller that asks first reports what the operation would.
+TEST(CheckLeaves, FirstBadLeafInTheOrderOfTheMap) {
+  struct Case {
+    UList tree;
+    std::string problem;
+    bool wrong_type;
+    std::size_t used;
+  };
+  const std::string outside = "substitute_leaves: leaf 5 outside the table of 3 values";
+  const std::vector<Case> cases = {
+      {list({0, list({2, UList()}), 1}), "", false, 3},
+      {UList(), "", false, 0},
+      {list({list({5}), "a"}), outside, false, 0},
+      {list({list({"a"}), 5}), "ivalue: wrong atom", true, 0},
+      {cons(list({1}), 5), outside, false, 2},  // the improper tail comes after the elements
+  };
+  for (const Case& c : cases) {
+    const LeavesCheck check = check_leaves(c.tree, 3);
+    EXPECT_EQ(check.problem, c.problem) << printed(c.tree);
+    EXPECT_EQ(check.wrong_type, c.wrong_type) << printed(c.tree);
+    if (c.problem.empty()) {
+      EXPECT_EQ(check.used, c.used) << printed(c.tree);
+    }
+  }
 }
 
 }  // namespace
