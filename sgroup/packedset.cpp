@@ -1,6 +1,7 @@
 #include "packedset.h"
 
 #include <algorithm>
+#include <bit>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -68,6 +69,11 @@ uint64_t PackedSet::hash(const Packed& t) {
 }
 
 int32_t PackedSet::insert(const Packed& t, uint64_t h, bool& added) {
+  if (slots_.empty()) [[unlikely]] {
+    size_t size = size_t{1} << 10;
+    while (size < 2 * elements_.size() + 2) size *= 2;
+    rebuild_index(size);
+  }
   const size_t mask = slots_.size() - 1;
   const uint32_t tag = static_cast<uint32_t>(h);
   for (size_t s = h >> shift_;; s = (s + 1) & mask) {
@@ -95,9 +101,21 @@ int32_t PackedSet::insert(const Packed& t, uint64_t h, bool& added) {
 }
 
 void PackedSet::grow() {
-  memory_check(slots_.size() * 2 * sizeof(Slot));
-  std::vector<Slot, HugePageAllocator<Slot>> bigger(slots_.size() * 2, {0, -1});
-  --shift_;
+  rebuild_index(slots_.size() * 2);
+}
+
+void PackedSet::release_index() {
+  std::vector<Slot, HugePageAllocator<Slot>>().swap(slots_);
+  charge();
+}
+
+void PackedSet::rebuild_index(size_t size) {
+  memory_check(size * sizeof(Slot));
+  // The index is made again from the elements alone: the old one goes first, so that its
+  // pages serve the new one instead of both being held at once.
+  release_index();
+  std::vector<Slot, HugePageAllocator<Slot>> bigger(size, {0, -1});
+  shift_ = 64 - std::countr_zero(size);
   const size_t mask = bigger.size() - 1;
   // In element order: the elements are read in sequence, only the slots at random, and
   // those are fetched a few elements ahead.

@@ -45,6 +45,9 @@ class PackedSet {
   }
   /// The number of t, adding it when absent (then `added` is set).
   int32_t insert(const Packed& t, uint64_t h, bool& added);
+  /// Frees the hash index once no more elements are looked up, so that what is built from
+  /// the elements next can use its memory; a later `insert` builds it again.
+  void release_index();
   int32_t count() const { return static_cast<int32_t>(elements_.size()); }
   const Packed& at(int32_t e) const { return elements_[e]; }
   /// Writes element e's n images as ints.
@@ -58,6 +61,7 @@ class PackedSet {
     int32_t number;  // -1: empty
   };
   void grow();
+  void rebuild_index(size_t size);
   void charge();
 
   int32_t n_;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <string>
 
@@ -266,6 +267,8 @@ uint32_t generate_into(SGroupBuilder& b, SGroup& target, int detail) {
 
   if (b.packed()) {
     walk_packed(b, level);
+    // Nothing is looked up after the walk: the element table and names take its memory.
+    b.packedElements->release_index();
   } else {
     walk_trie(b, level);
   }
@@ -304,6 +307,14 @@ void reserve_batch(SGroupBuilder& b, size_t products, int level) {
 }
 constexpr size_t kAhead = 8;
 
+// Rank and idempotency without the kernel and image vectors, which only level 2 keys on:
+// the images as a bit set, and t·t = t (the bytes past n are fixed by every product).
+Signature packed_signature(const Packed& t, int32_t n) {
+  uint32_t images = 0;
+  for (int32_t p = 0; p < n; ++p) images |= uint32_t{1} << t.b[p];
+  return {std::popcount(images), compose(t, t) == t};
+}
+
 void walk_packed(SGroupBuilder& b, int level) {
   const int32_t n = b.degree;
   const int32_t k = b.numGenerators;
@@ -322,8 +333,13 @@ void walk_packed(SGroupBuilder& b, int level) {
       if (level >= 1) b.closingEdges.push_back({i, j, e});
       return;
     }
-    for (int32_t p = 0; p < n; ++p) u[p] = products[q].b[p];
-    Signature sig = signature(u.data(), n, hkey.data(), first.data());
+    Signature sig;
+    if (level == 2) {
+      for (int32_t p = 0; p < n; ++p) u[p] = products[q].b[p];
+      sig = signature(u.data(), n, hkey.data(), first.data());
+    } else {
+      sig = packed_signature(products[q], n);
+    }
     if (sig.idempotent && sig.rank == n) b.hasIdentity = 1;
     if (sig.idempotent) b.idempotentsOfRank[sig.rank].push_back(e);
     b.elementRecords.push_back({nullptr, i, j});

@@ -87,5 +87,27 @@ TEST(PackedEnumeration, ShuffleMatchesTheLoopAndKeepsThePadding) {
       pack(std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}.data(), 16));
 }
 
+// The walk frees the hash index when it is done; a set asked again rebuilds it and finds
+// every element under its old number.
+TEST(PackedEnumeration, AReleasedIndexIsRebuiltOnTheNextInsert) {
+  PackedSet set(3);
+  std::vector<Packed> all;
+  for (int32_t a = 0; a < 3; ++a)
+    for (int32_t b = 0; b < 3; ++b)
+      for (int32_t c = 0; c < 3; ++c) {
+        const int32_t t[] = {a, b, c};
+        all.push_back(pack(t, 3));
+      }
+  bool added = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t e = 0; e < all.size(); ++e) {
+      EXPECT_EQ(set.insert(all[e], PackedSet::hash(all[e]), added), static_cast<int32_t>(e));
+      EXPECT_EQ(added, pass == 0);
+      if (e % 7 == 0) set.release_index();
+    }
+  }
+  EXPECT_EQ(set.count(), 27);
+}
+
 }  // namespace
 }  // namespace symdyn
