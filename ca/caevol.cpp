@@ -24,10 +24,10 @@ void fill_pads(int32_t* row, int32_t n, int32_t h, int cyclic) {
   for (int32_t j = 0; j < h; ++j) row[j] = cyclic ? row[n + j] : 0;
 }
 
-// The update loop; `reduce` keeps the running window value below T.
-template <class Reduce>
+// The update loop; `shift(d, j)` gives window j's value without its last cell, below T.
+template <class Shift>
 void update_cells(const int32_t* src, int32_t* dst, const int32_t* table, int32_t n, int32_t width,
-                  int64_t k, Reduce reduce) {
+                  int64_t k, Shift shift) {
   const int32_t h = width / 2;
   const int64_t states = k;
   int64_t d = 0;
@@ -44,7 +44,7 @@ void update_cells(const int32_t* src, int32_t* dst, const int32_t* table, int32_
     // clang-format off
     SYMDYN_CHECK(0 <= c && c < states, "step_ca: cell value");
     // clang-format on
-    d = reduce(d * k) + c;
+    d = shift(d, j) + c;
     dst[h + j] = table[d];
   }
 }
@@ -74,9 +74,11 @@ void step_ca_reference(const int32_t* src, int32_t* dst, const uvector& table, i
   if ((T & (T - 1)) == 0) {
     // Power-of-two tables (every 2-state automaton): the remainder is a mask.
     const int64_t mask = size - 1;
-    update_cells(src, dst, table.data(), n, w, k, [mask](int64_t x) { return x & mask; });
+    update_cells(src, dst, table.data(), n, w, k,
+                 [mask, k](int64_t d, int32_t) { return d * k & mask; });
   } else {
-    update_cells(src, dst, table.data(), n, w, k, [size](int64_t x) { return x % size; });
+    update_cells(src, dst, table.data(), n, w, k,
+                 [size, k](int64_t d, int32_t) { return d * k % size; });
   }
   fill_pads(dst, n, h, cyclic);
 }
@@ -136,27 +138,10 @@ int64_t exact_power(uint32_t k, uint32_t width) {
 // Equal to the remainder form for cells in 0 .. k-1, which are checked as they enter.
 void step_sliding(const int32_t* src, int32_t* dst, const int32_t* table, int32_t n, int32_t width,
                   int64_t k) {
-  const int32_t h = width / 2;
-  const int64_t states = k;
   int64_t top = 1;  // k^(width-1)
   for (int32_t t = 1; t < width; ++t) top *= k;
-  int64_t d = 0;
-  for (int32_t t = 0; t < width; ++t) {
-    const int32_t c = src[t];
-    // clang-format off
-    SYMDYN_CHECK(0 <= c && c < states, "step_ca: cell value");
-    // clang-format on
-    d = d * k + c;
-  }
-  dst[h] = table[d];
-  for (int32_t j = 1; j < n; ++j) {
-    const int32_t c = src[j + width - 1];
-    // clang-format off
-    SYMDYN_CHECK(0 <= c && c < states, "step_ca: cell value");
-    // clang-format on
-    d = (d - src[j - 1] * top) * k + c;
-    dst[h + j] = table[d];
-  }
+  update_cells(src, dst, table, n, width, k,
+               [src, top, k](int64_t d, int32_t j) { return (d - src[j - 1] * top) * k; });
 }
 
 }  // namespace
