@@ -1,12 +1,23 @@
-// Machines the automaton benchmarks share.
+// Machines and generator tables the benchmarks share.
 #pragma once
 
 #include <cstdint>
 #include <random>
 
 #include <symdyn/fa.h>
+#include <symdyn/uvector.h>
 
 namespace symdyn::bench {
+
+/// Generators of the full transformation monoid T_n: the transposition (0 1), the cycle
+/// (0 1 ... n-1) and the map sending 0 to 1.
+inline uvector full_monoid_generators(int32_t n) {
+  uvector table;
+  for (int32_t p = 0; p < n; ++p) table.push_back(p == 0 ? 1 : p == 1 ? 0 : p);
+  for (int32_t p = 0; p < n; ++p) table.push_back((p + 1) % n);
+  for (int32_t p = 0; p < n; ++p) table.push_back(p == 0 ? 1 : p);
+  return table;
+}
 
 /// "The m-th letter from the end is b": states 0 .. m, 2^m reachable subsets.
 inline FA last_letters_nfa(int32_t m) {

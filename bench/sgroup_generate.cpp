@@ -12,21 +12,15 @@
 
 #include <symdyn/sgroup.h>
 
+#include "bench_machines.h"
+
 namespace {
 
 using symdyn::generate;
 using symdyn::SGroup;
 using symdyn::SGroupBuilder;
 using symdyn::uvector;
-
-// The transposition (0 1), the cycle (0 1 ... n-1) and the map sending 0 to 1.
-uvector full_monoid_generators(int32_t n) {
-  uvector table;
-  for (int32_t p = 0; p < n; ++p) table.push_back(p == 0 ? 1 : p == 1 ? 0 : p);
-  for (int32_t p = 0; p < n; ++p) table.push_back((p + 1) % n);
-  for (int32_t p = 0; p < n; ++p) table.push_back(p == 0 ? 1 : p);
-  return table;
-}
+using symdyn::bench::full_monoid_generators;
 
 // Peak resident set of a child that runs one generation, in MiB. Running it in a fresh
 // process keeps the figure of one configuration apart from what earlier runs left behind.

@@ -13,19 +13,14 @@
 #include <symdyn/sgroup.h>
 #include <symdyn/sgstructure.h>
 
+#include "bench_machines.h"
+
 namespace {
 
 using symdyn::SGroup;
 using symdyn::SGroupBuilder;
 using symdyn::uvector;
-
-uvector full_monoid(int32_t n) {
-  uvector table;
-  for (int32_t p = 0; p < n; ++p) table.push_back(p == 0 ? 1 : p == 1 ? 0 : p);
-  for (int32_t p = 0; p < n; ++p) table.push_back((p + 1) % n);
-  for (int32_t p = 0; p < n; ++p) table.push_back(p == 0 ? 1 : p);
-  return table;
-}
+using symdyn::bench::full_monoid_generators;
 
 // Two random maps on 8 points, one of them a permutation, so that the semigroup is large
 // enough to matter and small enough for level 2.
@@ -73,7 +68,7 @@ void run_structure(benchmark::State& state, int32_t n, int32_t k, const uvector&
 // Level 2 on T_8 and beyond would take minutes and gigabytes: no reference there.
 void BM_StructureFullMonoid(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
-  run_structure(state, n, 3, full_monoid(n), n <= 7);
+  run_structure(state, n, 3, full_monoid_generators(n), n <= 7);
 }
 BENCHMARK(BM_StructureFullMonoid)->DenseRange(6, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -87,7 +82,7 @@ BENCHMARK(BM_StructureRandomDegree8)
 
 // T_8 at level 0: the packed store against the trie.
 void BM_EnumerateT8LevelZero(benchmark::State& state) {
-  const uvector table = full_monoid(8);
+  const uvector table = full_monoid_generators(8);
   auto run = [&](SGroupBuilder::Store store) {
     return seconds([&] {
       SGroupBuilder builder(8, 3, table, store);
