@@ -18,5 +18,12 @@ extern const Command kSyncCommand;
 extern const Command kIncludesCommand;
 extern const Command kEquivalentCommand;
 extern const Command kSemigroupCommand;
+extern const Command kRegexCommand;
+extern const Command kLanguageCommand;
+extern const Command kCountCommand;
+extern const Command kWordsCommand;
+extern const Command kSampleCommand;
+extern const Command kToregexCommand;
+extern const Command kConvertCommand;
 
 }  // namespace symdyn::cli

@@ -28,6 +28,7 @@
 
 #include "args.h"
 #include "commands.h"
+#include "regex_operand.h"
 #include "stdin_buffer.h"
 #include "value_file.h"
 
@@ -39,7 +40,8 @@
   "standard output, so the commands chain:\n"                                               \
   "  symdyn determinize nfa.txt | symdyn minimize - | symdyn dot - | dot -Tsvg > min.svg\n" \
   "SA and FA files are taken with at most 1048576 states and at most 4194304 states\n"      \
-  "times letters.\n"
+  "times letters. FILE may also be re:EXPR, the minimal DFA of a regular expression\n"      \
+  "(see symdyn regex --help), or a file ending in .mata or .att (see symdyn convert).\n"
 
 namespace symdyn::cli {
 
@@ -71,21 +73,6 @@ SA as_sa(const UList& value) {
       return sa;
     }
   }
-}
-
-// Writes a machine value in the file form to `path` ("-": stdout).
-void write_value(const UList& value, const std::string& path) {
-  if (path == "-") {
-    write_atom_raw(std::cout, value, true);
-    std::cout.flush();
-    if (!std::cout) input_error("cannot write to standard output");
-    return;
-  }
-  // Through a temporary file: a failed or interrupted run leaves an earlier OUT intact.
-  AtomicFile out;
-  if (!out.open(path)) input_error("cannot open " + path + " for writing: " + out.error());
-  write_atom_raw(out.stream(), value, true);
-  if (!out.commit()) input_error("cannot write " + path + ": " + out.error());
 }
 
 // FILE and an optional OUT.
@@ -214,6 +201,7 @@ std::pair<UList, UList> two_languages(const Command& self, const ParsedArgs& arg
   require_automaton(self, a, ops[0]);
   UList b = read_value(ops[1]);
   require_automaton(self, b, ops[1]);
+  match_regex_alphabets(ops[0], a, ops[1], b);
   const uint32_t ka = as_sa(a)._k, kb = as_sa(b)._k;
   if (ka != kb) {
     input_error(display_name(ops[0]) + " has " + std::to_string(ka) + " letters and " +

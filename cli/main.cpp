@@ -25,7 +25,10 @@ const Command* const kCommands[] = {
     &symdyn::cli::kMinimizeCommand,  &symdyn::cli::kDeterminizeCommand,
     &symdyn::cli::kFischerCommand,   &symdyn::cli::kSyncCommand,
     &symdyn::cli::kIncludesCommand,  &symdyn::cli::kEquivalentCommand,
-    &symdyn::cli::kSemigroupCommand,
+    &symdyn::cli::kSemigroupCommand, &symdyn::cli::kRegexCommand,
+    &symdyn::cli::kLanguageCommand,  &symdyn::cli::kCountCommand,
+    &symdyn::cli::kWordsCommand,     &symdyn::cli::kSampleCommand,
+    &symdyn::cli::kToregexCommand,   &symdyn::cli::kConvertCommand,
 };
 
 const char kUsage[] = "usage: symdyn COMMAND [ARGUMENTS...]";

@@ -8,12 +8,14 @@
 #include <iostream>
 #include <string>
 
+#include <symdyn/atomicfile.h>
 #include <symdyn/budget.h>
 #include <symdyn/fsm.h>
 #include <symdyn/ioatom.h>
 #include <symdyn/values.h>
 
 #include "args.h"
+#include "regex_operand.h"
 #include "stdin_buffer.h"
 
 namespace symdyn::cli {
@@ -30,6 +32,9 @@ constexpr uint64_t kMaxUnbackedCells = uint64_t{1} << 22;
 
 // One value from a file in the value file form; anything else is an input error.
 UList read_value(const std::string& path) {
+  // An expression stands for the minimal DFA of its language.
+  if (path.rfind(kRegexOperandPrefix, 0) == 0) return regex_operand(path);
+  if (interchange_file(path)) return read_interchange(path);
   std::ifstream file;
   if (path != "-") {
     file.open(path);
@@ -59,6 +64,19 @@ UList read_value(const std::string& path) {
     }
   }
   return value;
+}
+
+void write_value(const UList& value, const std::string& path) {
+  if (path == "-") {
+    write_atom_raw(std::cout, value, true);
+    std::cout.flush();
+    if (!std::cout) input_error("cannot write to standard output");
+    return;
+  }
+  AtomicFile out;
+  if (!out.open(path)) input_error("cannot open " + path + " for writing: " + out.error());
+  write_atom_raw(out.stream(), value, true);
+  if (!out.commit()) input_error("cannot write " + path + ": " + out.error());
 }
 
 }  // namespace symdyn::cli

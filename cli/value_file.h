@@ -17,4 +17,8 @@ std::string display_name(const std::string& path);
 /// an SA or FA whose sizes would ask for far more memory than the file holds.
 UList read_value(const std::string& path);
 
+/// Writes a machine value in the file form to `path` ("-": stdout), a file through a
+/// temporary one, so that a failed or interrupted run leaves an earlier file intact.
+void write_value(const UList& value, const std::string& path);
+
 }  // namespace symdyn::cli
