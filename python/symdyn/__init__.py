@@ -41,6 +41,7 @@ def _load_compiled():
 _symdyn = _load_compiled()
 from . import _values
 from ._dot import _repr_svg_, to_dot
+from ._language import Language, RegexError
 from ._layer import (CLASS_NAMES, Orbit, classify, dclass_arrays, determinize, element_array,
                      minimize, orbit, semigroup, transient_period, transition_table)
 from ._pictures import draw_orbit, eggbox_svg, png_gray, sgroup_repr_svg
@@ -58,6 +59,7 @@ __all__ = [name for name in dir(_symdyn) if not name.startswith("_")] + [
     "CLASS_NAMES", "Orbit", "classify", "dclass_arrays", "determinize", "draw_orbit",
     "eggbox_svg", "element_array", "minimize", "orbit", "png_gray", "semigroup",
     "transient_period", "transition_table"]
+__all__ += ["Language", "RegexError"]
 
 
 class _SymdynModule(_types.ModuleType):
