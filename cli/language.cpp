@@ -445,9 +445,9 @@ const Command kToregexCommand = {
     "toregex A",
     "a regular expression for an automaton's language",
     "Writes an expression for the language of A on one line: the minimal DFA's states that\n"
-    "lead to a final state are eliminated one by one, each time the one that makes the\n"
-    "fewest new edges (the lowest number on a tie), so the same language always gives the\n"
-    "same text. The empty language is written [], the empty word (). The expression reads\n"
+    "lead to a final state are eliminated one by one, each time the one whose elimination\n"
+    "writes the least text (the lowest number on a tie), so the same language always gives\n"
+    "the same text. The empty language is written [], the empty word (). The expression reads\n"
     "back with symdyn regex EXPR --letters K.\n"
     "\n" OPERANDS_HELP
     "\n"

@@ -224,13 +224,21 @@ std::string fa_to_regex(const FA& M) {
   }
   for (; left > 0; --left) {
     check_cancel();
-    // The state with the fewest new edges to make; ties to the lowest number.
+    // The state whose elimination writes the least text: each incoming label is copied once
+    // per outgoing edge and each outgoing label once per incoming edge, the loop once per
+    // pair; ties go to the lowest number.
     int32_t k = -1;
     uint64_t best = 0;
     for (int32_t p = 0; p < n; ++p) {
       if (gone[p]) continue;
-      const uint64_t loops = out[p].count(p);
-      const uint64_t cost = (in[p].size() - loops) * (out[p].size() - loops);
+      const auto loop = out[p].find(p);
+      const uint64_t loops = loop != out[p].end() ? 1 : 0;
+      const uint64_t ins = in[p].size() - loops, outs = out[p].size() - loops;
+      uint64_t cost = loops != 0 ? loop->second.text.size() * (ins * outs - (ins * outs > 0)) : 0;
+      for (const auto& [q, label] : out[p])
+        if (q != p) cost += label.text.size() * (ins > 0 ? ins - 1 : 0);
+      for (const auto& [q, unused] : in[p])
+        if (q != p) cost += out[q].at(p).text.size() * (outs > 0 ? outs - 1 : 0);
       if (k < 0 || cost < best) {
         k = p;
         best = cost;

@@ -52,8 +52,10 @@ bool regex_to_dfa(const std::string& expr, int32_t letters, DFA& D, RegexError& 
 /// An expression for the language of M, by state elimination: the states that lie on no
 /// path from an initial to a final state are dropped, a new start and a new end state are
 /// joined to the initial and final states by the empty word, and the remaining states are
-/// eliminated one by one, each time the one with the fewest (incoming edges x outgoing
-/// edges) and, among those, the lowest number. Edge labels are kept simplified: no empty-word
+/// eliminated one by one, each time the one whose elimination writes the least text (the
+/// length of each incoming label times the outgoing edges less one, of each outgoing label
+/// times the incoming edges less one, of its loop times the pairs less one) and, among
+/// those, the lowest number. Edge labels are kept simplified: no empty-word
 /// factors, unions of letters as a class (`.` for the whole alphabet), E|() as E? (or E when
 /// E holds the empty word), E E* as E+. The empty language is written "[]", the language of
 /// the empty word alone "()". The same machine always gives the same text; its length is
