@@ -19,7 +19,7 @@ HEADER_LAYERS = {
        "regex language langformats",
     4: "values printforms dot atomicfile",
     5: "ioatom",
-    6: "ops ops_fsm sgops preconditions",
+    6: "ops ops_fsm sgops preconditions ops_lang",
     7: "symdyn",
 }
 # Highest layer a source folder may include.

@@ -41,6 +41,11 @@
 #include "sync.h"
 #include "words.h"
 
+// Regular languages.
+#include "langformats.h"
+#include "language.h"
+#include "regex.h"
+
 // Transformation semigroups.
 #include "sgroup.h"
 #include "sgstructure.h"
@@ -51,6 +56,7 @@
 #include "ioatom.h"
 #include "ops.h"
 #include "ops_fsm.h"
+#include "ops_lang.h"
 #include "preconditions.h"
 #include "printforms.h"
 #include "sgops.h"

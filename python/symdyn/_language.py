@@ -47,6 +47,8 @@ class Language:
     def __init__(self, expr_or_machine, letters=None):
         if letters is not None and (not isinstance(letters, int) or isinstance(letters, bool)):
             raise TypeError("letters must be an int")
+        if letters is not None and letters < 1:
+            raise ValueError("letters must be at least 1")
         source = expr_or_machine
         if isinstance(source, Language):
             dfa = source._dfa

@@ -109,6 +109,29 @@ TEST(Regex, MalformedExpressionsNameTheColumnAndTheCause) {
   }
 }
 
+TEST(Regex, RandomTextEitherParsesOrNamesAColumnInside) {
+  std::mt19937 rng(2606);
+  const std::string chars = "abc.[]^-(){},0123*+?| x";
+  set_memory_limit(uint64_t{256} << 20);  // a{3210}{3210}: the budget, not the machine, says no
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::string text;
+    for (uint32_t i = rng() % 12; i > 0; --i) text += chars[rng() % chars.size()];
+    FA M;
+    RegexError error;
+    try {
+      if (!regex_to_fa(text, 3, M, error)) {
+        EXPECT_GE(error.column, 1) << text;
+        EXPECT_LE(error.column, static_cast<int32_t>(text.size()) + 1) << text;
+        EXPECT_EQ(error.message.rfind("column " + std::to_string(error.column) + ": ", 0), 0u);
+      } else {
+        EXPECT_EQ(M.numInitial(), 1) << text;
+      }
+    } catch (const MemoryBudgetError&) {
+    }
+  }
+  set_memory_limit(0);
+}
+
 TEST(Regex, DeepLongAndHugeExpressionsStayWithinTheBudget) {
   // Nesting far deeper than any call stack would allow, and a long flat expression.
   const std::string deep = std::string(200000, '(') + "a" + std::string(200000, ')') + "*";
