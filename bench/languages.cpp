@@ -1,10 +1,11 @@
 // Regular expressions to minimal DFAs, and counting the words of a DFA by length.
 //
 // BM_RegexToMinimalDfa/N: an expression of about N symbols (a seeded mix of letters, classes,
-// optional parts and starred unions, the shape of search patterns) to its minimal complete
-// DFA: parse, Thompson's construction, determinisation, minimisation, canonical numbering.
-// The reference in the same run is the determinisation of the same Thompson automaton by the
-// subset construction alone; ratio_vs_subsets is our time over the reference's (goal: <= 2).
+// optional parts and starred unions, the shape of search patterns; BM_RegexDictionary: a
+// union of random words) to its minimal complete DFA: parse, Thompson's construction,
+// determinisation, minimisation, canonical numbering. The reference in the same run is the
+// determinisation of the same Thompson automaton by the subset construction alone; ratio_vs_subsets
+// is our time over the reference's (goal: <= 2).
 //
 // BM_CountWords: the numbers of words of the lengths 0 .. 10,000 of a random complete DFA of
 // 1,000 states over two letters (goal: under a second). The reference is the plain sweep with
@@ -57,8 +58,18 @@ std::string pattern(size_t symbols, uint32_t seed) {
   return s;
 }
 
-void BM_RegexToMinimalDfa(benchmark::State& state) {
-  const std::string expr = pattern(static_cast<size_t>(state.range(0)), 26);
+// A union of random words of 3 to 8 letters over a, b, c: about `symbols` characters.
+std::string dictionary(size_t symbols, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string s;
+  while (s.size() < symbols) {
+    if (!s.empty()) s.push_back('|');
+    for (uint32_t i = 3 + rng() % 6; i > 0; --i) s.push_back(static_cast<char>('a' + rng() % 3));
+  }
+  return s;
+}
+
+void run(benchmark::State& state, const std::string& expr) {
   double total = 0;
   uint32_t states = 0;
   for (auto _ : state) {
@@ -87,6 +98,18 @@ void BM_RegexToMinimalDfa(benchmark::State& state) {
   state.counters["ratio_vs_subsets"] =
       (total / static_cast<double>(state.iterations())) / reference;
 }
+void BM_RegexToMinimalDfa(benchmark::State& state) {
+  run(state, pattern(static_cast<size_t>(state.range(0)), 26));
+}
+void BM_RegexDictionary(benchmark::State& state) {
+  run(state, dictionary(static_cast<size_t>(state.range(0)), 26));
+}
+BENCHMARK(BM_RegexDictionary)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegexToMinimalDfa)
     ->Arg(100)
     ->Arg(500)

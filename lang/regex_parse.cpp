@@ -20,7 +20,8 @@ namespace {
 enum class Op : uint8_t { set, empty_word, concat, alt, star, plus, opt, repeat };
 
 // One step of the postfix sequence: a letter set (bit a for letter a), or an operator; a
-// repetition carries its bounds (max -1: no upper bound).
+// repetition carries its bounds (max -1: no upper bound), a union its number of alternatives
+// (in min).
 struct Step {
   Op op;
   uint32_t letters = 0;
@@ -123,13 +124,12 @@ class Parser {
       } else if (c == ')') {
         if (groups.size() == 1) fail(pos_, "')' without a matching '('");
         if (g.terms == 0) expected(pos_, kAtom);
-        if (g.alts > 0) emit(Op::alt);
+        if (g.alts > 0) emit(Op::alt, 0, g.alts + 1);
         groups.pop_back();
         ++pos_;
         after_atom(groups);
       } else if (c == '|') {
         if (g.terms == 0) expected(pos_, kAtom);
-        if (g.alts > 0) emit(Op::alt);
         ++g.alts;
         g.terms = 0;
         ++pos_;
@@ -144,7 +144,7 @@ class Parser {
       expected(pos_, "')' to close the '(' of column " + std::to_string(groups.back().column + 1));
     }
     if (groups.back().terms == 0) expected(pos_, kAtom);
-    if (groups.back().alts > 0) emit(Op::alt);
+    if (groups.back().alts > 0) emit(Op::alt, 0, groups.back().alts + 1);
   }
 
   // The postfix operators after an atom, then the atom joins its group's alternative.
@@ -341,18 +341,18 @@ class Builder {
         a.end = b.end;
         break;
       }
-      case Op::alt: {
-        grow(2, 4);
-        const Fragment b = stack_.back();
-        stack_.pop_back();
-        Fragment& a = stack_.back();
+      case Op::alt: {  // one new start and end around all `min` alternatives
+        const size_t count = static_cast<size_t>(step.min);
+        grow(2, 2 * count);
+        const size_t first = stack_.size() - count;
         const int32_t s = state(), t = state();
-        edge(s, EPSILON, a.start);
-        edge(s, EPSILON, b.start);
-        edge(a.end, EPSILON, t);
-        edge(b.end, EPSILON, t);
-        a.start = s;
-        a.end = t;
+        for (size_t i = first; i < stack_.size(); ++i) {
+          edge(s, EPSILON, stack_[i].start);
+          edge(stack_[i].end, EPSILON, t);
+        }
+        Fragment whole{stack_[first].first_state, stack_[first].first_trans, s, t};
+        stack_.resize(first);
+        stack_.push_back(whole);
         break;
       }
       case Op::star: {
