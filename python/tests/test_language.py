@@ -135,6 +135,8 @@ def test_errors():
         Language(Language("a|b"), letters=1)
     with pytest.raises(TypeError):
         Language(3)
+    with pytest.raises(ValueError, match="at least 1"):
+        Language("a", letters=0)
     symdyn.set_memory_limit(64 << 20)
     try:
         with pytest.raises(MemoryError):

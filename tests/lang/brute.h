@@ -128,8 +128,16 @@ inline std::string print(const Node& n, std::mt19937& rng, int32_t k) {
       return "()";
     case Node::cat:
       return "(" + print(n.kids[0], rng, k) + blank + print(n.kids[1], rng, k) + ")";
-    case Node::alt:
-      return "(" + print(n.kids[0], rng, k) + "|" + blank + print(n.kids[1], rng, k) + ")";
+    case Node::alt: {
+      // Unions inside a union lose their parentheses now and then: one union of several
+      // alternatives.
+      auto side = [&](const Node& kid) {
+        std::string t = print(kid, rng, k);
+        if (kid.kind == Node::alt && rng() % 2 == 0) t = t.substr(1, t.size() - 2);
+        return t;
+      };
+      return "(" + side(n.kids[0]) + "|" + blank + side(n.kids[1]) + ")";
+    }
     case Node::star:
       return "(" + print(n.kids[0], rng, k) + ")*";
     case Node::plus:
