@@ -205,7 +205,7 @@ WordLister::WordLister(const DFA& D, uint32_t length)
     : d_(D), length_(length), row_words_((D.numStates() + 63) / 64) {
   const int32_t n = static_cast<int32_t>(D.numStates()), k = static_cast<int32_t>(D.numSymbols());
   const uint64_t bytes = (static_cast<uint64_t>(length) + 1) * row_words_ * sizeof(uint64_t);
-  memory_check(bytes + static_cast<uint64_t>(length) * 8);
+  charge_.set(bytes + static_cast<uint64_t>(length) * 8);
   live_.assign((static_cast<size_t>(length) + 1) * row_words_, 0);
   for (const int32_t f : D.finst) live_[static_cast<size_t>(f) / 64] |= uint64_t{1} << (f % 64);
   for (uint32_t r = 1; r <= length; ++r) {
@@ -296,9 +296,8 @@ WordSampler::WordSampler(const DFA& D, uint32_t length, uint64_t seed)
   const size_t n = D.numStates();
   const int32_t k = static_cast<int32_t>(D.numSymbols());
   if (n == 0) return;
-  memory_check((static_cast<uint64_t>(length) + 1) * n * sizeof(mpz_class));
+  charge_.set((static_cast<uint64_t>(length) + 1) * n * sizeof(mpz_class));
   counts_.resize((static_cast<size_t>(length) + 1) * n);
-  MemoryCharge charge(counts_.size() * sizeof(mpz_class));
   for (const int32_t f : D.finst) counts_[static_cast<size_t>(f)] = 1;
   for (uint32_t r = 1; r <= length; ++r) {
     check_cancel();
@@ -309,7 +308,7 @@ WordSampler::WordSampler(const DFA& D, uint32_t length, uint64_t seed)
         c += counts_[(r - 1) * n + static_cast<size_t>(D.trans(static_cast<int32_t>(q), a))];
       limbs += mpz_size(c.get_mpz_t());
     }
-    charge.add(limbs * sizeof(mp_limb_t));
+    charge_.add(limbs * sizeof(mp_limb_t));
   }
   total_ = counts_[static_cast<size_t>(length) * n + static_cast<size_t>(D.initial)];
 }

@@ -21,6 +21,7 @@
 #include <random>
 #include <vector>
 
+#include "budget.h"
 #include "dfa.h"
 #include "fa.h"
 #include "fsm.h"
@@ -82,8 +83,9 @@ LanguageSize language_size(const DFA& D);
 /// The words of one length that a DFA accepts, in the order of the letters (the word with
 /// the smaller letter at the first difference comes first), one at a time. The states that
 /// can reach a final state in exactly r letters are tabulated first for r = 0 .. length
-/// (length + 1 bit sets of the states, charged to the memory budget), so every step leads to
-/// a word and the walk never backtracks in vain.
+/// (length + 1 bit sets of the states, charged to the memory budget while the lister lives),
+/// so every step leads to a word and the walk never backtracks in vain. D must outlive the
+/// lister.
 class WordLister {
  public:
   WordLister(const DFA& D, uint32_t length);
@@ -99,10 +101,12 @@ class WordLister {
   std::vector<int32_t> word_, states_;
   bool started_ = false;
   bool done_ = false;
+  MemoryCharge charge_;  // the table, while the lister lives
 };
 
 /// Uniformly random words of one length that a DFA accepts. The number of accepted words of
-/// each length r <= length from each state is tabulated once (charged to the memory budget);
+/// each length r <= length from each state is tabulated once (charged to the memory budget
+/// while the sampler lives; D must outlive it);
 /// a word is then the unranking of a number drawn uniformly below the total, in the order of
 /// WordLister. The numbers come from std::mt19937_64 seeded with `seed`, whose output the C++
 /// standard fixes, mapped to a range by taking ceil(bits / 64) outputs (the first the most
@@ -124,6 +128,7 @@ class WordSampler {
   std::vector<mpz_class> counts_;  // counts_[r * n + q]: accepted words of length r from q
   mpz_class total_;
   std::mt19937_64 random_;
+  MemoryCharge charge_;  // the table, while the sampler lives
 };
 
 /// A number drawn uniformly below `bound` (> 0) from `random`, as WordSampler draws them.
