@@ -2,10 +2,11 @@
 //
 // BM_RegexToMinimalDfa/N: an expression of about N symbols (a seeded mix of letters, classes,
 // optional parts and starred unions, the shape of search patterns; BM_RegexDictionary: a
-// union of random words) to its minimal complete DFA: parse, Thompson's construction,
-// determinisation, minimisation, canonical numbering. The reference in the same run is the
-// determinisation of the same Thompson automaton by the subset construction alone; ratio_vs_subsets
-// is our time over the reference's (goal: <= 2).
+// union of random words) to its minimal complete DFA: parse, Thompson's construction, epsilon
+// removal on the letter targets, determinisation, minimisation, canonical numbering. The
+// reference in the same run is the determinisation of the same Thompson automaton by the
+// subset construction alone (`fa_to_dfa`, with its own epsilon removal); ratio_vs_subsets is
+// our time over the reference's (goal: <= 2).
 //
 // BM_CountWords: the numbers of words of the lengths 0 .. 10,000 of a random complete DFA of
 // 1,000 states over two letters (goal: under a second). The reference is the plain sweep with

@@ -448,6 +448,75 @@ class Builder {
   MemoryCharge charge_;
 };
 
+// The epsilon-free automaton of a Thompson automaton T, with its growth charged to the
+// budget (an expression such as a?a?...a? has a quadratic one). Its states are T's initial
+// state and the targets of T's letter moves, numbered in order of discovery; p -a-> r for
+// every letter move q -a-> r from a state q in the epsilon closure of p, and p is final when
+// its closure holds a final state.
+void epsilon_free(const FA& T, FA& out) {
+  const int32_t n = static_cast<int32_t>(T.numStates());
+  std::vector<int32_t> eps_start(n + 1, 0), sym_start(n + 1, 0);
+  for (const Transition& t : T.transitions)
+    ++(t.symbol == EPSILON ? eps_start : sym_start)[t.source + 1];
+  for (int32_t p = 0; p < n; ++p) {
+    eps_start[p + 1] += eps_start[p];
+    sym_start[p + 1] += sym_start[p];
+  }
+  std::vector<int32_t> eps(eps_start[n]), fill_e(eps_start.begin(), eps_start.end() - 1);
+  std::vector<std::pair<int32_t, int32_t>> sym(sym_start[n]);
+  std::vector<int32_t> fill_s(sym_start.begin(), sym_start.end() - 1);
+  for (const Transition& t : T.transitions) {
+    if (t.symbol == EPSILON) {
+      eps[fill_e[t.source]++] = t.target;
+    } else {
+      sym[fill_s[t.source]++] = {t.symbol, t.target};
+    }
+  }
+  std::vector<int32_t> number(n, -1), order, stamp(n, -1), stack;
+  std::vector<Transition> trans;
+  std::vector<int32_t> finals;
+  MemoryCharge charge(static_cast<uint64_t>(n) * 24);
+  number[T.initials[0]] = 0;
+  order.push_back(T.initials[0]);
+  for (size_t i = 0; i < order.size(); ++i) {
+    check_cancel();
+    const int32_t from = static_cast<int32_t>(i);
+    bool final = false;
+    stack.assign(1, order[i]);
+    stamp[order[i]] = from;
+    while (!stack.empty()) {
+      const int32_t q = stack.back();
+      stack.pop_back();
+      final = final || T.finals.contains(q);
+      for (int32_t j = sym_start[q]; j < sym_start[q + 1]; ++j) {
+        const auto [a, r] = sym[j];
+        if (number[r] < 0) {
+          number[r] = static_cast<int32_t>(order.size());
+          order.push_back(r);
+        }
+        if (trans.size() == trans.capacity()) {
+          charge.set(static_cast<uint64_t>(n) * 24 +
+                     (trans.size() * 2 + 16) * sizeof(Transition) * 2);
+          trans.reserve(trans.size() * 2 + 16);
+        }
+        trans.push_back(Transition{from, a, number[r]});
+      }
+      for (int32_t j = eps_start[q]; j < eps_start[q + 1]; ++j) {
+        if (stamp[eps[j]] != from) {
+          stamp[eps[j]] = from;
+          stack.push_back(eps[j]);
+        }
+      }
+    }
+    if (final) finals.push_back(from);
+  }
+  const int32_t m = static_cast<int32_t>(order.size());
+  out.assign(static_cast<uint32_t>(m), T.numSymbols(), trans, IntSet(m), IntSet(m), 1, 2, 2, 2,
+             UList());
+  out.initials.insert(0);
+  for (const int32_t f : finals) out.finals.insert(f);
+}
+
 }  // namespace
 
 int32_t regex_letters(const std::string& expr) {
@@ -471,9 +540,12 @@ bool regex_to_fa(const std::string& expr, int32_t letters, FA& M, RegexError& er
 bool regex_to_dfa(const std::string& expr, int32_t letters, DFA& D, RegexError& error) {
   FA M;
   if (!regex_to_fa(expr, letters, M, error)) return false;
-  DFA subsets, minimal;
-  fa_to_dfa(M, subsets, true);
+  FA direct;
+  epsilon_free(M, direct);
   M = FA();
+  DFA subsets, minimal;
+  fa_to_dfa(direct, subsets, true);
+  direct = FA();
   minimize(subsets, minimal, true);
   canonical_dfa(minimal, D);
   D.minimal = 1;

@@ -45,7 +45,10 @@ int32_t regex_letters(const std::string& expr);
 bool regex_to_fa(const std::string& expr, int32_t letters, FA& M, RegexError& error);
 
 /// The minimal complete DFA of `expr` (as regex_to_fa), numbered as `canonical_dfa`:
-/// breadth first from the initial state 0, letters in order. Returns false with `error` as
+/// breadth first from the initial state 0, letters in order. The Thompson automaton is made
+/// epsilon-free on its initial state and the targets of its letter moves (each state moving
+/// on the letter moves of its epsilon closure; the growth charged to the memory budget),
+/// then determinized by `fa_to_dfa` and minimized. Returns false with `error` as
 /// regex_to_fa does.
 bool regex_to_dfa(const std::string& expr, int32_t letters, DFA& D, RegexError& error);
 
