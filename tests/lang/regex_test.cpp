@@ -147,6 +147,10 @@ TEST(Regex, DeepLongAndHugeExpressionsStayWithinTheBudget) {
     RegexError error;
     EXPECT_THROW(regex_to_fa(huge, 0, M, error), MemoryBudgetError) << huge;
   }
+  // A small automaton whose epsilon-free form is quadratic: the budget stops that growth too.
+  DFA D;
+  RegexError error;
+  EXPECT_THROW(regex_to_dfa("a?{30000}", 0, D, error), MemoryBudgetError);
   set_memory_limit(0);
   EXPECT_EQ(memory_in_use(), 0u);
 }
