@@ -192,6 +192,33 @@ inline uint64_t packed_step_rule(unsigned rule, bool cyclic, uint64_t x, int n) 
 }
 
 // ---------------------------------------------------------------------------------------
+// Instruction sets of the row kernels.
+
+/// The instruction sets that the kernels of PackedCA (and of the bit planes of few-state
+/// rules) are built for. Every set gives the same rows; the wider ones do more cells per
+/// operation.
+enum class PackedSimd { kPortable, kAvx2, kAvx512 };
+
+/// "portable", "avx2" or "avx512".
+const char* packed_simd_name(PackedSimd simd);
+
+/// True when this build has the kernels of `simd` and this CPU runs them (kPortable always).
+bool packed_simd_supported(PackedSimd simd);
+
+/// The kernels in use. At the first use they are the widest that the CPU runs, or, when the
+/// environment variable SYMDYN_SIMD names a set ("portable", "avx2", "avx512"), the widest
+/// supported one not wider than that (an unknown name is ignored).
+PackedSimd packed_simd();
+
+/// The set chosen at the first use when SYMDYN_SIMD holds `request` (null: not set).
+PackedSimd packed_simd_choice(const char* request);
+
+/// Makes every later step use the kernels of `simd` (for tests and measurements); false, and
+/// no change, when they are not supported here. Safe while other threads step rows (which
+/// get the same rows from either set).
+bool set_packed_simd(PackedSimd simd);
+
+// ---------------------------------------------------------------------------------------
 // Rows of any length.
 
 /// The widest two-state rule that PackedCA compiles (its table has 2^width entries).
