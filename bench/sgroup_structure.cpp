@@ -158,7 +158,7 @@ void BM_EnumerateT8LevelZero(benchmark::State& state) {
       SGroupBuilder builder(8, 3, table, store);
       SGroup sg;
       symdyn::generate(builder, sg, 0);
-      benchmark::DoNotOptimize(sg.elements.data());
+      benchmark::DoNotOptimize(sg.elements.size());
     });
   };
   const double ref = run(SGroupBuilder::Store::kTrie);
