@@ -306,12 +306,14 @@ void reserve_batch(SGroupBuilder& b, size_t products, int level) {
 }
 constexpr size_t kAhead = 8;
 
-// Rank and idempotency without the kernel and image vectors, which only level 2 keys on:
-// the images as a bit set, and t·t = t (the bytes past n are fixed by every product).
+// Idempotency, and the rank of an idempotent (the only rank read below level 2), without the
+// kernel and image vectors: t·t = t (the bytes past n are fixed by every product), the images
+// as a bit set.
 Signature packed_signature(const Packed& t, int32_t n) {
+  if (!(compose(t, t) == t)) return {0, false};
   uint32_t images = 0;
   for (int32_t p = 0; p < n; ++p) images |= uint32_t{1} << t.b[p];
-  return {std::popcount(images), compose(t, t) == t};
+  return {std::popcount(images), true};
 }
 
 void walk_packed(SGroupBuilder& b, int level) {
