@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <symdyn/ca.h>
@@ -20,21 +22,65 @@ namespace {
 using symdyn::CA;
 
 // The reference: 64 cells per word, the rule as a formula of the left, centre and right
-// words, zero cells outside a row of n cells held between two zero words.
+// words, zero cells outside a row of n cells held between two zero words. It is built for
+// each instruction set here and run on the widest that the CPU has, as a build for this very
+// machine would run it; the library's default build has to match it by its own choice of
+// kernels at run time.
+#define SYMDYN_REFERENCE_KERNEL                                                          \
+  template <int Rule>                                                                    \
+  inline uint64_t formula(uint64_t l, uint64_t c, uint64_t r) {                          \
+    if constexpr (Rule == 90) return l ^ r;                                              \
+    if constexpr (Rule == 30) return l ^ (c | r);                                        \
+    if constexpr (Rule == 110) return (c ^ r) | (c & ~l);                                \
+  }                                                                                      \
+  template <int Rule>                                                                    \
+  void step(const uint64_t* x, uint64_t* y, std::size_t words, uint64_t last_mask) {     \
+    for (std::size_t i = 0; i < words; ++i) {                                            \
+      const uint64_t c = x[i];                                                           \
+      y[i] = formula<Rule>((c << 1) | (x[i - 1] >> 63), c, (c >> 1) | (x[i + 1] << 63)); \
+    }                                                                                    \
+    y[words - 1] &= last_mask;                                                           \
+  }
+
+namespace portable_reference {
+SYMDYN_REFERENCE_KERNEL
+}  // namespace portable_reference
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define SYMDYN_WIDE_REFERENCE 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2_reference {
+SYMDYN_REFERENCE_KERNEL
+}  // namespace avx2_reference
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl,avx512bw,avx512dq,avx2,prefer-vector-width=512")
+namespace avx512_reference {
+SYMDYN_REFERENCE_KERNEL
+}  // namespace avx512_reference
+#pragma GCC pop_options
+#endif
+
+using ReferenceStep = void (*)(const uint64_t*, uint64_t*, std::size_t, uint64_t);
+
+// The reference built for the widest instruction set of this CPU, and that set's name.
 template <int Rule>
-inline uint64_t formula(uint64_t l, uint64_t c, uint64_t r) {
-  if constexpr (Rule == 90) return l ^ r;
-  if constexpr (Rule == 30) return l ^ (c | r);
-  if constexpr (Rule == 110) return (c ^ r) | (c & ~l);
+std::pair<ReferenceStep, const char*> widest_reference() {
+#if SYMDYN_WIDE_REFERENCE
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq")) {
+    return {&avx512_reference::step<Rule>, "avx512"};
+  }
+  if (__builtin_cpu_supports("avx2")) return {&avx2_reference::step<Rule>, "avx2"};
+#endif
+  return {&portable_reference::step<Rule>, "portable"};
 }
 
 template <int Rule>
 void reference_step(const uint64_t* x, uint64_t* y, std::size_t words, uint64_t last_mask) {
-  for (std::size_t i = 0; i < words; ++i) {
-    const uint64_t c = x[i];
-    y[i] = formula<Rule>((c << 1) | (x[i - 1] >> 63), c, (c >> 1) | (x[i + 1] << 63));
-  }
-  y[words - 1] &= last_mask;
+  static const ReferenceStep step = widest_reference<Rule>().first;
+  step(x, y, words, last_mask);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -67,15 +113,17 @@ void BM_StepAgainstReference(benchmark::State& state) {
   std::vector<uint64_t> ref_b(words + 2, 0);
   std::copy_n(start.data(), words, ref_a.data() + 1);
   const symdyn::PackedCA engine(CA(3, 2, Rule));
-  symdyn::PackedRow a = start;
-  symdyn::PackedRow b(n);
 
   symdyn::uvector table;
   symdyn::rule_table(CA(3, 2, Rule), table);
   std::vector<int32_t> rows(2 * static_cast<std::size_t>(n + 2), 0);
   symdyn::init_row_ca(rows.data(), start.cells(), 3, 0);
 
-  double engine_s = 0;
+  // The engine on the kernels it chooses by itself, then forced onto each set the CPU has.
+  const symdyn::PackedSimd chosen = symdyn::packed_simd();
+  const symdyn::PackedSimd sets[] = {chosen, symdyn::PackedSimd::kPortable,
+                                     symdyn::PackedSimd::kAvx2, symdyn::PackedSimd::kAvx512};
+  double engine_s[4] = {0, 0, 0, 0};
   double reference_s = 0;
   double step_ca_s = 0;
   for (auto _ : state) {
@@ -87,14 +135,29 @@ void BM_StepAgainstReference(benchmark::State& state) {
           }
         },
         kRepetitions);
-    engine_s = median_seconds(
-        [&] {
-          for (int64_t t = 0; t < steps; ++t) {
-            engine.step(a.data(), b.data(), n, false);
-            std::swap(a, b);
-          }
-        },
-        kRepetitions);
+    for (int k = 0; k < 4; ++k) {
+      if (!symdyn::set_packed_simd(sets[k])) continue;
+      symdyn::PackedRow a = start;
+      symdyn::PackedRow b(n);
+      int64_t taken = 0;
+      engine_s[k] = median_seconds(
+          [&] {
+            for (int64_t t = 0; t < steps; ++t) {
+              engine.step(a.data(), b.data(), n, false);
+              std::swap(a, b);
+            }
+            taken += steps;
+          },
+          kRepetitions);
+      // The reference has taken as many steps from the same row.
+      if (taken != steps * kRepetitions ||
+          !std::equal(a.data(), a.data() + words, ref_a.data() + 1)) {
+        std::fprintf(stderr, "rule %d, %lld cells, %s: the engine and the reference disagree\n",
+                     Rule, static_cast<long long>(n), symdyn::packed_simd_name(sets[k]));
+        std::abort();
+      }
+    }
+    symdyn::set_packed_simd(chosen);
     step_ca_s = median_seconds(
         [&] {
           int flag = 0;
@@ -107,19 +170,21 @@ void BM_StepAgainstReference(benchmark::State& state) {
         },
         kRepetitions);
   }
-  // Both packed forms have taken the same number of steps from the same row.
-  if (!std::equal(a.data(), a.data() + words, ref_a.data() + 1)) {
-    std::fprintf(stderr, "rule %d, %lld cells: the engine and the reference disagree\n", Rule,
-                 static_cast<long long>(n));
-    std::abort();
-  }
   const double cells = static_cast<double>(n) * static_cast<double>(steps);
-  state.counters["engine_Gcell/s"] = cells / engine_s / 1e9;
+  state.counters["engine_Gcell/s"] = cells / engine_s[0] / 1e9;
   state.counters["reference_Gcell/s"] = cells / reference_s / 1e9;
   state.counters["step_ca_Gcell/s"] =
       static_cast<double>(n) * static_cast<double>(int_steps) / step_ca_s / 1e9;
-  // The goal: at most 2.
-  state.counters["engine/reference"] = engine_s / reference_s;
+  // The goal: at most 1.2, the engine on its own choice against the widest reference.
+  state.counters["engine/reference"] = engine_s[0] / reference_s;
+  for (int k = 1; k < 4; ++k) {
+    if (engine_s[k] > 0) {
+      state.counters[std::string(symdyn::packed_simd_name(sets[k])) + "/reference"] =
+          engine_s[k] / reference_s;
+    }
+  }
+  state.SetLabel(std::string("engine ") + symdyn::packed_simd_name(chosen) + ", reference " +
+                 widest_reference<Rule>().second);
 }
 
 #define SYMDYN_STEP_BENCH(rule)            \

@@ -66,7 +66,7 @@ void BM_GenerateFullMonoid(benchmark::State& state) {
     SGroupBuilder builder(n, 3, table);
     SGroup sg;
     size = generate(builder, sg, detail);
-    benchmark::DoNotOptimize(sg.elements.data());
+    benchmark::DoNotOptimize(sg.elements.size());
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * size);
   state.counters["elements"] = size;

@@ -4,11 +4,16 @@
 // times its reference once in the same run and reports `ratio` = reference / this.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <random>
+#include <sstream>
+#include <vector>
 
 #include <symdyn/sgroup.h>
 #include <symdyn/sgstructure.h>
@@ -80,6 +85,71 @@ BENCHMARK(BM_StructureRandomDegree8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The random generators of the peer comparison (bench/compare/compare.py): k maps on 8
+// points of rank 6 or 7, drawn with its splitmix64 generator, so that both use the same
+// inputs (k = 4 and seed 1 give its 673304 elements).
+uvector comparison_generators(int32_t k, uint64_t seed) {
+  uint64_t state = seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
+  const auto next = [&state] {
+    state += 0x9E3779B97F4A7C15ull;
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
+  uvector table;
+  while (table.size() < static_cast<std::size_t>(8 * k)) {
+    uvector g(8);
+    uint32_t seen = 0;
+    for (auto& v : g) {
+      v = static_cast<int32_t>(next() % 8);
+      seen |= 1u << v;
+    }
+    const int rank = __builtin_popcount(seen);
+    if (rank >= 6 && rank < 8) table.insert(table.end(), g.begin(), g.end());
+  }
+  return table;
+}
+
+// D-classes with the orbits' entries looked up by packed words against the string keys they
+// replaced: 8 random maps of degree 8 (seed 8) and the comparison's 4 maps with seed 1. Medians of
+// five alternating runs; the same listing from both (the goal: at most 0.6).
+void BM_StructureAgainstStringKeys(benchmark::State& state) {
+  const auto k = static_cast<int32_t>(state.range(0));
+  const uvector table = comparison_generators(k, static_cast<uint64_t>(state.range(1)));
+  std::vector<double> direct, strings;
+  symdyn::SGStructure a, b;
+  for (auto _ : state) {
+    for (int run = 0; run < 5; ++run) {
+      strings.push_back(seconds([&] { symdyn::sg_structure_reference(8, k, table, b); }));
+      direct.push_back(seconds([&] { symdyn::sg_structure(8, k, table, a); }));
+    }
+  }
+  std::ostringstream la, lb;
+  symdyn::print_structure(la, a);
+  symdyn::print_structure(lb, b);
+  if (la.str() != lb.str()) {
+    std::fprintf(stderr, "the two lookups give different D-classes\n");
+    std::abort();
+  }
+  std::sort(direct.begin(), direct.end());
+  std::sort(strings.begin(), strings.end());
+  const double d = direct[direct.size() / 2];
+  const double r = strings[strings.size() / 2];
+  state.counters["size"] = a.size.get_d();
+  state.counters["dclasses"] = static_cast<double>(a.dclasses.size());
+  state.counters["direct_ms"] = d * 1e3;
+  state.counters["strings_ms"] = r * 1e3;
+  state.counters["direct/strings"] = d / r;
+}
+BENCHMARK(BM_StructureAgainstStringKeys)
+    ->ArgNames({"maps", "seed"})
+    ->Args({8, 8})
+    ->Args({4, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // T_8 at level 0: the packed store against the trie.
 void BM_EnumerateT8LevelZero(benchmark::State& state) {
   const uvector table = full_monoid_generators(8);
@@ -88,7 +158,7 @@ void BM_EnumerateT8LevelZero(benchmark::State& state) {
       SGroupBuilder builder(8, 3, table, store);
       SGroup sg;
       symdyn::generate(builder, sg, 0);
-      benchmark::DoNotOptimize(sg.elements.data());
+      benchmark::DoNotOptimize(sg.elements.size());
     });
   };
   const double ref = run(SGroupBuilder::Store::kTrie);

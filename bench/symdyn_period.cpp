@@ -1,9 +1,15 @@
 // The symdyn command's two long runs: the constant-memory period search (steps per second,
 // and the single-cell orbits of rule 30 on rings of 1 to 42 cells) and classify --all over
-// the 65536 rules of width 4, through the library calls the subcommands make.
+// the 65536 rules of width 4, through the library calls the subcommands make; and the period
+// search on one word against a hand-written one-word kernel.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include <symdyn/ca.h>
 #include <symdyn/capacked.h>
@@ -66,6 +72,85 @@ void BM_PeriodRule45Ring(benchmark::State& state) {
                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PeriodRule45Ring)->Arg(21)->Arg(25)->Unit(benchmark::kMillisecond);
+
+// The one-word reference: Brent's search on a ring of n cells of rule 90 written out by
+// hand, the step being the rotations and one XOR under the ring's mask, and nothing else on
+// the loop but the comparison. Returns (transient, period).
+PackedResult brent_rule90_ring(uint64_t x0, int n) {
+  const uint64_t mask = symdyn::cell_mask(n);
+  const auto step = [n, mask](uint64_t x) {
+    return (((x << 1) | (x >> (n - 1))) ^ ((x >> 1) | (x << (n - 1)))) & mask;
+  };
+  uint64_t power = 1;
+  uint64_t period = 1;
+  uint64_t tortoise = x0;
+  uint64_t hare = step(x0);
+  while (tortoise != hare) {
+    if (power == period) {
+      tortoise = hare;
+      power <<= 1;
+      period = 0;
+    }
+    hare = step(hare);
+    ++period;
+  }
+  tortoise = x0;
+  hare = x0;
+  for (uint64_t i = 0; i < period; ++i) hare = step(hare);
+  uint64_t transient = 0;
+  while (tortoise != hare) {
+    tortoise = step(tortoise);
+    hare = step(hare);
+    ++transient;
+  }
+  return {transient, period};
+}
+
+// The library's search (as `symdyn period 90 N --cyclic` runs it) against the hand-written
+// kernel, rule 90 from one live cell on rings of 46 to 58 cells: the medians of five runs of
+// each and their ratio (the goal: at most 1.1).
+void BM_PeriodRule90AgainstKernel(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const symdyn::CA ca(3, 2, 90);
+  symdyn::uvector config(static_cast<std::size_t>(n), 0);
+  config[0] = 1;
+  PackedResult library;
+  PackedResult kernel;
+  double library_s = 0;
+  double kernel_s = 0;
+  for (auto _ : state) {
+    std::vector<double> lib_times;
+    std::vector<double> ker_times;
+    for (int run = 0; run < 5; ++run) {
+      auto start = std::chrono::steady_clock::now();
+      kernel = brent_rule90_ring(1, n);
+      benchmark::DoNotOptimize(kernel);
+      ker_times.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      start = std::chrono::steady_clock::now();
+      library = symdyn::ca_transient_period(ca, config, true);
+      benchmark::DoNotOptimize(library);
+      lib_times.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(lib_times.begin(), lib_times.end());
+    std::sort(ker_times.begin(), ker_times.end());
+    library_s = lib_times[2];
+    kernel_s = ker_times[2];
+  }
+  if (!(library == kernel)) {
+    std::fprintf(stderr, "rule 90 on %d cells: the library and the kernel disagree\n", n);
+    std::abort();
+  }
+  state.counters["period"] = static_cast<double>(library.period);
+  state.counters["library_s"] = library_s;
+  state.counters["kernel_s"] = kernel_s;
+  state.counters["library/kernel"] = library_s / kernel_s;
+}
+BENCHMARK(BM_PeriodRule90AgainstKernel)
+    ->DenseRange(46, 58)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // classify --all --width 4: class and balance of every rule of width 4 over 2 states.
 void BM_ClassifyAllWidth4(benchmark::State& state) {

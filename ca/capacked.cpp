@@ -9,6 +9,7 @@
 #include <symdyn/capacked.h>
 #include <symdyn/check.h>
 
+#include "packeddispatch.h"
 #include "packedwords.h"
 #include "wordprogram.h"
 
@@ -18,103 +19,6 @@ using packed_detail::tail_mask;
 using packed_detail::words_for;
 
 namespace {
-
-// ---- width 3: a fixed formula per rule ----
-
-// The rule's algebraic normal form: the XOR of the monomials in l, c, r whose coefficient
-// is 1. Fewer operations than the selection tree for the linear and near-linear rules.
-constexpr unsigned anf_of(unsigned rule) {
-  unsigned a = rule & 255;
-  for (unsigned step = 1; step < 8; step <<= 1) {
-    for (unsigned m = 0; m < 8; ++m) {
-      if ((m & step) != 0) a ^= ((a >> (m ^ step)) & 1) << m;
-    }
-  }
-  return a;
-}
-
-constexpr int anf_cost(unsigned anf) {
-  int terms = 0;
-  int ands = 0;
-  for (unsigned m = 0; m < 8; ++m) {
-    if ((anf >> m & 1) == 0) continue;
-    ++terms;
-    ands += (m == 3 || m == 5 || m == 6) ? 1 : (m == 7 ? 2 : 0);
-  }
-  return terms + ands;
-}
-
-// A function of two cells by its 4-entry table (entry 2a + b), in at most two operations.
-template <unsigned Table>
-inline uint64_t formula2(uint64_t a, uint64_t b) {
-  constexpr unsigned t = Table & 15;
-  if constexpr (t == 0) return 0;
-  if constexpr (t == 1) return ~(a | b);
-  if constexpr (t == 2) return ~a & b;
-  if constexpr (t == 3) return ~a;
-  if constexpr (t == 4) return a & ~b;
-  if constexpr (t == 5) return ~b;
-  if constexpr (t == 6) return a ^ b;
-  if constexpr (t == 7) return ~(a & b);
-  if constexpr (t == 8) return a & b;
-  if constexpr (t == 9) return ~(a ^ b);
-  if constexpr (t == 10) return b;
-  if constexpr (t == 11) return ~a | b;
-  if constexpr (t == 12) return a;
-  if constexpr (t == 13) return a | ~b;
-  if constexpr (t == 14) return a | b;
-  if constexpr (t == 15) return ~uint64_t{0};
-}
-
-template <unsigned Rule>
-inline uint64_t formula3(uint64_t l, uint64_t c, uint64_t r) {
-  constexpr unsigned anf = anf_of(Rule);
-  constexpr unsigned l0 = Rule & 15;  // the table of (c, r) when l is 0
-  constexpr unsigned l1 = Rule >> 4 & 15;
-  if constexpr (l0 == l1) {
-    return formula2<l0>(c, r);
-  } else if constexpr (l1 == (~l0 & 15)) {
-    return l ^ formula2<l0>(c, r);  // rules 30, 90, 150 and their kin
-  } else if constexpr (anf_cost(anf) <= 6) {
-    // Monomial m has bit 2 for l, bit 1 for c, bit 0 for r.
-    uint64_t v = (anf & 1) != 0 ? ~uint64_t{0} : 0;
-    if constexpr ((anf >> 1 & 1) != 0) v ^= r;
-    if constexpr ((anf >> 2 & 1) != 0) v ^= c;
-    if constexpr ((anf >> 3 & 1) != 0) v ^= c & r;
-    if constexpr ((anf >> 4 & 1) != 0) v ^= l;
-    if constexpr ((anf >> 5 & 1) != 0) v ^= l & r;
-    if constexpr ((anf >> 6 & 1) != 0) v ^= l & c;
-    if constexpr ((anf >> 7 & 1) != 0) v ^= l & c & r;
-    return v;
-  } else {
-    constexpr auto bit = [](unsigned d) { return (Rule >> d & 1) != 0 ? ~uint64_t{0} : 0; };
-    const auto pick = [](uint64_t s, uint64_t one, uint64_t zero) {
-      return zero ^ (s & (one ^ zero));
-    };
-    const uint64_t l0 = pick(c, pick(r, bit(3), bit(2)), pick(r, bit(1), bit(0)));
-    const uint64_t l1 = pick(c, pick(r, bit(7), bit(6)), pick(r, bit(5), bit(4)));
-    return pick(l, l1, l0);
-  }
-}
-
-template <unsigned Rule>
-void apply3(const uint64_t* x, uint64_t* y, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const uint64_t c = x[i];
-    const uint64_t l = (c << 1) | (x[i - 1] >> 63);  // bit j: cell j-1
-    const uint64_t r = (c >> 1) | (x[i + 1] << 63);  // bit j: cell j+1
-    y[i] = formula3<Rule>(l, c, r);
-  }
-}
-
-using Apply3 = void (*)(const uint64_t*, uint64_t*, std::size_t);
-
-template <std::size_t... I>
-constexpr std::array<Apply3, 256> apply3_table(std::index_sequence<I...>) {
-  return {{&apply3<static_cast<unsigned>(I)>...}};
-}
-
-constexpr auto kApply3 = apply3_table(std::make_index_sequence<256>{});
 
 // ---- wider rules: a selection tree with shared subtrees, run over blocks of words ----
 
@@ -226,7 +130,7 @@ void PackedCA::compile(const uvector& table) {
 void PackedCA::apply(const uint64_t* src, uint64_t* dst, std::size_t count) const {
   switch (form_) {
     case Form::kFormula3:
-      kApply3[rule3_](src, dst, count);
+      packed_detail::packed_kernels().apply3[rule3_](src, dst, count);
       return;
     case Form::kProgram:
       run_program(src, dst, count);

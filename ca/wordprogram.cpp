@@ -5,18 +5,7 @@
 
 namespace symdyn {
 
-namespace {
-
-enum Op : uint8_t { kAnd, kOr, kXor, kAndNot, kOrNot, kNot, kMux };
-
-// Bit j of the result is bit j + o of the row (|o| < 64), reading the neighbouring words.
-inline uint64_t shifted(const uint64_t* x, std::size_t i, int o) {
-  if (o == 0) return x[i];
-  if (o > 0) return (x[i] >> o) | (x[i + 1] << (64 - o));
-  return (x[i] << -o) | (x[i - 1] >> (64 + o));
-}
-
-}  // namespace
+using namespace packed_detail;  // the operations
 
 PackedProgram::PackedProgram(const std::vector<std::string>& tables, uint32_t inputs)
     : inputs(inputs) {
@@ -40,19 +29,19 @@ PackedProgram::PackedProgram(const std::vector<std::string>& tables, uint32_t in
     if (lo == hi) {
       r = lo;
     } else if (lo < 0 && hi < 0) {
-      r = hi == kConst1 ? s : emit(kNot, 0, s, 0);
+      r = hi == kConst1 ? s : emit(kProgramNot, 0, s, 0);
     } else if (hi == kConst1) {
-      r = emit(kOr, 0, s, lo);
+      r = emit(kProgramOr, 0, s, lo);
     } else if (hi == kConst0) {
-      r = emit(kAndNot, 0, lo, s);
+      r = emit(kProgramAndNot, 0, lo, s);
     } else if (lo == kConst0) {
-      r = emit(kAnd, 0, s, hi);
+      r = emit(kProgramAnd, 0, s, hi);
     } else if (lo == kConst1) {
-      r = emit(kOrNot, 0, hi, s);
+      r = emit(kProgramOrNot, 0, hi, s);
     } else {
       std::string flipped = key.substr(0, half);
       for (char& ch : flipped) ch = ch == '0' ? '1' : '0';
-      r = flipped == key.substr(half) ? emit(kXor, 0, s, lo) : emit(kMux, s, hi, lo);
+      r = flipped == key.substr(half) ? emit(kProgramXor, 0, s, lo) : emit(kProgramMux, s, hi, lo);
     }
     memo.emplace(key, r);
     return r;
@@ -67,57 +56,13 @@ void PackedProgram::run(const uint64_t* const* rows, const int* shifts, uint64_t
   const std::size_t block = std::clamp<std::size_t>(2048 / registers, 4, 64);
   thread_local std::vector<uint64_t> scratch;
   if (scratch.size() < registers * block) scratch.resize(registers * block);
-  uint64_t* reg = scratch.data();
+  ProgramBlock job{code.data(),    code.size(), inputs, rows, shifts,         outputs.data(),
+                   outputs.size(), out,         0,      0,    scratch.data(), block};
+  const ProgramBlockFn kernel = packed_kernels().program_block;
   for (std::size_t base = 0; base < count; base += block) {
-    const std::size_t m = std::min(block, count - base);
-    for (uint32_t v = 0; v < inputs; ++v) {
-      uint64_t* r = reg + v * block;
-      const uint64_t* x = rows[v] + base;
-      const int o = shifts[v];
-      if (o == 0) {
-        std::copy_n(x, m, r);
-      } else {
-        for (std::size_t i = 0; i < m; ++i) r[i] = shifted(x, i, o);
-      }
-    }
-    uint64_t* d = reg + inputs * block;
-    for (const Instr& in : code) {
-      const uint64_t* a = reg + in.a * block;
-      const uint64_t* b = reg + in.b * block;
-      const uint64_t* s = reg + in.s * block;
-      switch (in.op) {
-        case kAnd:
-          for (std::size_t i = 0; i < m; ++i) d[i] = a[i] & b[i];
-          break;
-        case kOr:
-          for (std::size_t i = 0; i < m; ++i) d[i] = a[i] | b[i];
-          break;
-        case kXor:
-          for (std::size_t i = 0; i < m; ++i) d[i] = a[i] ^ b[i];
-          break;
-        case kAndNot:
-          for (std::size_t i = 0; i < m; ++i) d[i] = a[i] & ~b[i];
-          break;
-        case kOrNot:
-          for (std::size_t i = 0; i < m; ++i) d[i] = a[i] | ~b[i];
-          break;
-        case kNot:
-          for (std::size_t i = 0; i < m; ++i) d[i] = ~a[i];
-          break;
-        default:
-          for (std::size_t i = 0; i < m; ++i) d[i] = b[i] ^ (s[i] & (a[i] ^ b[i]));
-          break;
-      }
-      d += block;
-    }
-    for (std::size_t q = 0; q < outputs.size(); ++q) {
-      const int o = outputs[q];
-      if (o < 0) {
-        std::fill_n(out[q] + base, m, o == kConst1 ? ~uint64_t{0} : 0);
-      } else {
-        std::copy_n(reg + static_cast<std::size_t>(o) * block, m, out[q] + base);
-      }
-    }
+    job.base = base;
+    job.count = std::min(block, count - base);
+    kernel(job);
   }
 }
 

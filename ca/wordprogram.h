@@ -9,15 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "packeddispatch.h"
+
 namespace symdyn {
 
 struct PackedProgram {
-  struct Instr {
-    uint8_t op;
-    uint16_t s, a, b;
-  };
-  static constexpr int kConst0 = -1;
-  static constexpr int kConst1 = -2;
+  using Instr = packed_detail::ProgramInstr;
+  static constexpr int kConst0 = packed_detail::kProgramConst0;
+  static constexpr int kConst1 = packed_detail::kProgramConst1;
 
   uint32_t inputs = 0;       // registers 0 .. inputs-1
   std::vector<Instr> code;   // instruction i writes register inputs + i

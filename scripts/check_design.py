@@ -15,7 +15,7 @@ HEADER_LAYERS = {
     1: "bitvector bitmatrix intset bittrie symboltrie graph",
     2: "atom function listops",
     3: "ca caevol capacked debruijn fsm dfa fa subset pair sync minimize fischer dfaproduct words inclusion "
-       "sgroup sgstructure "
+       "sgroup sgstructure sgtables "
        "regex language langformats",
     4: "values printforms dot atomicfile",
     5: "ioatom",

@@ -5,8 +5,27 @@
 
 namespace symdyn {
 
-ActionOrbit::ActionOrbit(Side side, int32_t n, int32_t k, const int32_t* table)
-    : side_(side), n_(n), k_(k), table_(table) {
+namespace {
+
+// The slot of a hash in a table of mask+1 slots (a power of two), after a multiplicative mix.
+inline size_t slot_of(uint64_t hash, size_t mask) {
+  hash ^= hash >> 31;
+  hash *= 0x9e3779b97f4a7c15ull;
+  hash ^= hash >> 29;
+  return static_cast<size_t>(hash) & mask;
+}
+
+}  // namespace
+
+ActionOrbit::ActionOrbit(Side side, int32_t n, int32_t k, const int32_t* table, Keys keys)
+    : side_(side), n_(n), k_(k), table_(table), keys_(keys) {
+  if (keys_ == Keys::kDirect) {
+    // Kernels: block numbers below n, in bits_ bits each.
+    while ((int64_t{1} << bits_) < n_) ++bits_;
+    if (bits_ == 0) bits_ = 1;
+    packed_ = side_ == Side::kImages ? n_ <= 64 : int64_t{n_} * bits_ <= 64;
+    slots_.assign(64, -1);
+  }
   std::vector<int32_t> form(n), moved(n);
   for (int32_t j = 0; j < k; ++j) {
     form_of(table + size_t(j) * n, form.data());
@@ -30,7 +49,7 @@ void ActionOrbit::charge() {
   const uint64_t n = n_;
   uint64_t bytes = forms_.capacity() * 4 + rank_.capacity() * 4 + next_.capacity() * 4 +
                    scc_.capacity() * 4 + forward_.capacity() * 4 + back_.capacity() * 4 +
-                   index_.size() * (n * 2 + 64);
+                   words_.capacity() * 8 + slots_.capacity() * 4 + index_.size() * (n * 2 + 64);
   for (const PermGroup& g : groups_) bytes += g.bytes();
   charge_.set(bytes);
 }
@@ -71,11 +90,85 @@ void ActionOrbit::act(const int32_t* form, const int32_t* g, int32_t* out) const
   form_of(pulled.data(), out);
 }
 
+uint64_t ActionOrbit::word_of_form(const int32_t* form) const {
+  uint64_t w = 0;
+  if (side_ == Side::kImages) {
+    for (int32_t p = 0; p < n_; ++p) w |= static_cast<uint64_t>(form[p] != 0) << p;
+  } else {
+    for (int32_t p = 0; p < n_; ++p) w |= static_cast<uint64_t>(form[p]) << (bits_ * p);
+  }
+  return w;
+}
+
+// The word of t's form, straight from t.
+uint64_t ActionOrbit::word_of(const int32_t* t) const {
+  uint64_t w = 0;
+  if (side_ == Side::kImages) {
+    for (int32_t p = 0; p < n_; ++p) w |= uint64_t{1} << t[p];
+    return w;
+  }
+  int8_t block[64];  // packed kernels have at most 64 points
+  for (int32_t p = 0; p < n_; ++p) block[p] = -1;
+  int8_t blocks = 0;
+  for (int32_t p = 0; p < n_; ++p) {
+    int8_t& b = block[t[p]];
+    if (b < 0) b = blocks++;
+    w |= static_cast<uint64_t>(b) << (bits_ * p);
+  }
+  return w;
+}
+
+uint64_t ActionOrbit::hash_of_form(const int32_t* form) const {
+  uint64_t h = static_cast<uint64_t>(n_);
+  for (int32_t p = 0; p < n_; ++p) h = (h ^ static_cast<uint32_t>(form[p])) * 0x100000001b3ull;
+  return h;
+}
+
+uint64_t ActionOrbit::hash_of_entry(size_t entry) const {
+  return packed_ ? words_[entry] : hash_of_form(forms_.data() + entry * size_t(n_));
+}
+
+int32_t ActionOrbit::lookup(const int32_t* form, uint64_t word, uint64_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = slot_of(hash, mask);; i = (i + 1) & mask) {
+    const int32_t e = slots_[i];
+    if (e < 0) return -1;
+    if (packed_ ? words_[e] == word
+                : std::equal(form, form + n_, forms_.data() + size_t(e) * size_t(n_))) {
+      return e;
+    }
+  }
+}
+
+void ActionOrbit::grow_slots() {
+  slots_.assign(slots_.size() * 2, -1);
+  const size_t mask = slots_.size() - 1;
+  for (size_t e = 0; e < size(); ++e) {
+    size_t i = slot_of(hash_of_entry(e), mask);
+    while (slots_[i] >= 0) i = (i + 1) & mask;
+    slots_[i] = static_cast<int32_t>(e);
+  }
+}
+
 int32_t ActionOrbit::insert_form(const int32_t* form) {
-  std::string key;
-  key_of_form(form, key);
-  auto [it, added] = index_.emplace(std::move(key), static_cast<int32_t>(size()));
-  if (!added) return it->second;
+  const int32_t id = static_cast<int32_t>(size());
+  if (keys_ == Keys::kStrings) {
+    std::string key;
+    key_of_form(form, key);
+    auto [it, added] = index_.emplace(std::move(key), id);
+    if (!added) return it->second;
+  } else {
+    const uint64_t word = packed_ ? word_of_form(form) : 0;
+    const uint64_t hash = packed_ ? word : hash_of_form(form);
+    if (const int32_t e = lookup(form, word, hash); e >= 0) return e;
+    // At most half full, so that probes stay short.
+    if (2 * (size() + 1) > slots_.size()) grow_slots();
+    if (packed_) words_.push_back(word);
+    const size_t mask = slots_.size() - 1;
+    size_t i = slot_of(hash, mask);
+    while (slots_[i] >= 0) i = (i + 1) & mask;
+    slots_[i] = id;
+  }
   forms_.insert(forms_.end(), form, form + n_);
   int32_t r = 0;
   if (side_ == Side::kImages) {
@@ -87,12 +180,17 @@ int32_t ActionOrbit::insert_form(const int32_t* form) {
   next_.resize(next_.size() + k_, -1);
   // On many points every entry is large: charge each one.
   if ((size() & 1023) == 0 || n_ >= 256) charge();
-  return it->second;
+  return id;
 }
 
 int32_t ActionOrbit::find(const int32_t* t) const {
+  if (packed_) {
+    const uint64_t word = word_of(t);
+    return lookup(nullptr, word, word);
+  }
   std::vector<int32_t> form(n_);
   form_of(t, form.data());
+  if (keys_ == Keys::kDirect) return lookup(form.data(), 0, hash_of_form(form.data()));
   std::string key;
   key_of_form(form.data(), key);
   auto it = index_.find(key);

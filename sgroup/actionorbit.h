@@ -20,9 +20,13 @@ class ActionOrbit {
   /// Images (right action: the image of t·g is g(image of t)) or kernels (left action: the
   /// kernel of g·t is the kernel of t pulled back through g).
   enum class Side { kImages, kKernels };
+  /// How entries are looked up: by a word that packs the form (images on up to 64 points,
+  /// kernels on up to 16) or by the form's ints, both hashed directly; or, the earlier path
+  /// kept as the reference, by a string made of the form.
+  enum class Keys { kDirect, kStrings };
 
   /// Builds the orbit of the images or kernels of the k generators in `table` (n*k entries).
-  ActionOrbit(Side side, int32_t n, int32_t k, const int32_t* table);
+  ActionOrbit(Side side, int32_t n, int32_t k, const int32_t* table, Keys keys = Keys::kDirect);
 
   size_t size() const { return rank_.size(); }
   /// The entry of the image (or kernel) of transformation t; -1 when not in the orbit.
@@ -46,6 +50,12 @@ class ActionOrbit {
 
  private:
   void key_of_form(const int32_t* form, std::string& key) const;
+  uint64_t word_of_form(const int32_t* form) const;
+  uint64_t word_of(const int32_t* t) const;
+  uint64_t hash_of_form(const int32_t* form) const;
+  uint64_t hash_of_entry(size_t entry) const;
+  int32_t lookup(const int32_t* form, uint64_t word, uint64_t hash) const;
+  void grow_slots();
   void form_of(const int32_t* t, int32_t* form) const;
   int32_t insert_form(const int32_t* form);
   void act(const int32_t* form, const int32_t* g, int32_t* out) const;
@@ -65,7 +75,12 @@ class ActionOrbit {
   std::vector<uint64_t> sccSizes_;
   std::vector<int32_t> forward_, back_;  // n ints per entry: root -> entry, entry -> root
   std::vector<PermGroup> groups_;
-  std::unordered_map<std::string, int32_t> index_;
+  Keys keys_;
+  bool packed_ = false;                             // kDirect with every form packed into a word
+  uint32_t bits_ = 0;                               // bits per point of a packed kernel
+  std::vector<uint64_t> words_;                     // packed_: the word of each entry
+  std::vector<int32_t> slots_;                      // kDirect: open addressing, an entry or -1
+  std::unordered_map<std::string, int32_t> index_;  // kStrings
   MemoryCharge charge_;
 };
 

@@ -107,7 +107,7 @@ void layout_dclasses(const SGroupBuilder& b, SGroup& target) {
              e = hkeys.next(e), ++h) {
           int32_t* out = d.data.data() + k * d.strideK + i * d.strideI + h * n;
           if (flat)
-            std::copy_n(target.elements.data() + e * n, n, out);
+            target.elements.copy(static_cast<size_t>(e) * n, n, out);
           else
             b.transformation(e, out);
         }
@@ -124,10 +124,11 @@ bool is_aperiodic(const SGroup& sg) {
   const size_t n = sg.degree;
   if (n == 0) return true;
   const size_t rows = std::min<size_t>(sg.size, sg.elements.size() / n);
-  std::vector<int32_t> indegree(n), stack;
+  std::vector<int32_t> indegree(n), stack, row(n);
   stack.reserve(n);
   for (size_t e = 0; e < rows; ++e) {
-    const int32_t* t = sg.elements.data() + e * n;
+    sg.elements.copy(e * n, n, row.data());
+    const int32_t* t = row.data();
     size_t fixed = 0, removed = 0;
     std::fill(indegree.begin(), indegree.end(), 0);
     for (size_t p = 0; p < n; ++p) {

@@ -16,19 +16,14 @@ struct TextHash {
 }  // namespace
 
 void make_equations(const SGroupBuilder& builder, SGroup& target) {
-  std::vector<std::string> own;
-  const std::vector<std::string>* names = &target.names;
-  if (target.names.size() < static_cast<size_t>(builder.count())) {
-    // Called before the summary was filled: take the names from the builder.
-    own.resize(builder.count());
-    for (int32_t e = 0; e < builder.count(); ++e) own[e] = builder.name(e);
-    names = &own;
-  }
+  // Called before the summary was filled: the names come from the builder.
+  const bool filled = target.names.size() >= static_cast<size_t>(builder.count());
+  const auto name = [&](int32_t e) { return filled ? target.names[e] : builder.name(e); };
   target.equations.reserve(target.equations.size() + builder.closingEdges.size());
   for (const ClosingEdge& c : builder.closingEdges) {
-    std::string left = c.i < 0 ? std::string() : (*names)[c.i];
+    std::string left = c.i < 0 ? std::string() : name(c.i);
     left.push_back(static_cast<char>(97 + c.j));
-    target.equations.emplace_back(std::move(left), (*names)[c.e]);
+    target.equations.emplace_back(std::move(left), name(c.e));
   }
 }
 

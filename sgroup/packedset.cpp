@@ -54,7 +54,9 @@ bool packed_compose_uses_shuffle() {
   return kHasShuffle;
 }
 
-PackedSet::PackedSet(int32_t n) : n_(n), shift_(64 - 10), slots_(size_t{1} << 10, {0, -1}) {
+PackedSet::PackedSet(int32_t n)
+    : n_(n), width_(n <= 8 ? 1 : 2), shift_(64 - 10), slots_(size_t{1} << 10, {0, -1}) {
+  for (int p = 0; p < 16; ++p) pad_.b[p] = static_cast<uint8_t>(p < n ? 0 : p);
   charge();
 }
 
@@ -71,7 +73,7 @@ uint64_t PackedSet::hash(const Packed& t) {
 int32_t PackedSet::insert(const Packed& t, uint64_t h, bool& added) {
   if (slots_.empty()) [[unlikely]] {
     size_t size = size_t{1} << 10;
-    while (size < 2 * elements_.size() + 2) size *= 2;
+    while (size < 2 * static_cast<size_t>(count()) + 2) size *= 2;
     rebuild_index(size);
   }
   const size_t mask = slots_.size() - 1;
@@ -81,19 +83,22 @@ int32_t PackedSet::insert(const Packed& t, uint64_t h, bool& added) {
     if (slot.number < 0) {
       added = true;
       const int32_t number = count();
-      const bool full = elements_.size() == elements_.capacity();
+      const bool full = words_.size() == words_.capacity();
       // Doubling: the old and the new block live side by side for a moment.
-      if (full) memory_check(elements_.capacity() * 2 * sizeof(Packed) + 1024);
-      elements_.push_back(t);
+      if (full) memory_check(words_.capacity() * 2 * sizeof(uint64_t) + 1024);
+      uint64_t half[2];
+      std::memcpy(half, t.b, 16);
+      words_.push_back(half[0]);
+      if (width_ == 2) words_.push_back(half[1]);
       slot = {tag, number};
       // At most half full, so a probe stays short.
-      if (2 * elements_.size() > slots_.size())
+      if (2 * static_cast<size_t>(number + 1) > slots_.size())
         grow();
       else if (full)
         charge();
       return number;
     }
-    if (slot.tag == tag && elements_[slot.number] == t) {
+    if (slot.tag == tag && equal(slot.number, t)) {
       added = false;
       return slot.number;
     }
@@ -123,13 +128,13 @@ void PackedSet::rebuild_index(size_t size) {
   uint64_t ring[kAhead];
   const int32_t m = count();
   for (int32_t e = 0; e < std::min(m, kAhead); ++e) {
-    ring[e] = hash(elements_[e]);
+    ring[e] = hash(at(e));
     __builtin_prefetch(&bigger[ring[e] >> shift_]);
   }
   for (int32_t e = 0; e < m; ++e) {
     const uint64_t h = ring[e % kAhead];
     if (e + kAhead < m) {
-      ring[e % kAhead] = hash(elements_[e + kAhead]);
+      ring[e % kAhead] = hash(at(e + kAhead));
       __builtin_prefetch(&bigger[ring[e % kAhead] >> shift_]);
     }
     size_t s = h >> shift_;
@@ -141,7 +146,7 @@ void PackedSet::rebuild_index(size_t size) {
 }
 
 void PackedSet::charge() {
-  charge_.set(slots_.capacity() * sizeof(Slot) + elements_.capacity() * sizeof(Packed));
+  charge_.set(slots_.capacity() * sizeof(Slot) + words_.capacity() * sizeof(uint64_t));
 }
 
 }  // namespace symdyn

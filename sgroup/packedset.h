@@ -41,18 +41,23 @@ class PackedSet {
   void prefetch_element(uint64_t h) const {
     const Slot& slot = slots_[h >> shift_];
     if (slot.number >= 0 && slot.tag == static_cast<uint32_t>(h))
-      __builtin_prefetch(&elements_[slot.number]);
+      __builtin_prefetch(&words_[static_cast<size_t>(slot.number) * width_]);
   }
   /// The number of t, adding it when absent (then `added` is set).
   int32_t insert(const Packed& t, uint64_t h, bool& added);
   /// Frees the hash index once no more elements are looked up, so that what is built from
   /// the elements next can use its memory; a later `insert` builds it again.
   void release_index();
-  int32_t count() const { return static_cast<int32_t>(elements_.size()); }
-  const Packed& at(int32_t e) const { return elements_[e]; }
+  int32_t count() const { return static_cast<int32_t>(words_.size() / width_); }
+  Packed at(int32_t e) const {
+    Packed u = pad_;
+    std::memcpy(u.b, &words_[static_cast<size_t>(e) * width_], 8 * width_);
+    return u;
+  }
   /// Writes element e's n images as ints.
   void unpack(int32_t e, int32_t* out) const {
-    for (int32_t p = 0; p < n_; ++p) out[p] = elements_[e].b[p];
+    const auto* b = reinterpret_cast<const uint8_t*>(&words_[static_cast<size_t>(e) * width_]);
+    for (int32_t p = 0; p < n_; ++p) out[p] = b[p];
   }
 
  private:
@@ -64,10 +69,17 @@ class PackedSet {
   void rebuild_index(size_t size);
   void charge();
 
+  bool equal(int32_t e, const Packed& t) const {
+    return std::memcmp(&words_[static_cast<size_t>(e) * width_], t.b, 8 * width_) == 0;
+  }
+
   int32_t n_;
-  int shift_;  // slot of a hash: its top bits
+  // Up to 8 points an element keeps its first 8 bytes only: the rest are the fixed padding.
+  size_t width_;  // words per element
+  Packed pad_;    // bytes p >= n hold p, as every product keeps them
+  int shift_;     // slot of a hash: its top bits
   std::vector<Slot, HugePageAllocator<Slot>> slots_;
-  std::vector<Packed, HugePageAllocator<Packed>> elements_;
+  std::vector<uint64_t, HugePageAllocator<uint64_t>> words_;
   MemoryCharge charge_;
 };
 

@@ -9,7 +9,6 @@
 
 #include "intvecset.h"
 #include "packedset.h"
-#include "prefault.h"
 #include "signature.h"
 
 namespace symdyn {
@@ -79,7 +78,8 @@ SGroupBuilder::SGroupBuilder(int32_t n, int32_t k, const uvector& table, Store s
       e = leaf->number;
     }
     if (sig.idempotent) idempotentsOfRank[sig.rank].push_back(e);
-    elementRecords.push_back({leaf, -1, j});
+    elementRecords.push_back({-1, j});
+    if (!packed()) elementLeaves.push_back(leaf);
     hkeyTable->add(hkey.data(), hkey.size(), e);
   }
 }
@@ -96,7 +96,7 @@ void SGroupBuilder::transformation(int32_t e, int32_t* out) const {
   if (packed())
     packedElements->unpack(e, out);
   else
-    copy_path_backward(elementRecords[e].leaf, degree, out + degree);
+    copy_path_backward(elementLeaves[e], degree, out + degree);
 }
 
 void SGroupBuilder::charge_tables() {
@@ -105,6 +105,7 @@ void SGroupBuilder::charge_tables() {
   // over-counts by the leaves, which keeps the charge above the truth.
   uint64_t bytes = elementTrie.node_count() * (sizeof(SymbolTrieNode) + n * sizeof(void*));
   bytes += elementRecords.capacity() * sizeof(ElementRecord);
+  bytes += elementLeaves.capacity() * sizeof(SymbolTrieNode*);
   bytes += closingEdges.capacity() * sizeof(ClosingEdge);
   bytes += products.capacity() * sizeof(int32_t);
   bytes += static_cast<uint64_t>(count()) * sizeof(int32_t);  // idempotent lists, at most
@@ -122,26 +123,24 @@ namespace {
 
 void fill_summary(const SGroupBuilder& b, SGroup& target) {
   const size_t n = b.degree;
-  // The element table and the names (short names live inside their string), checked
-  // before they are allocated.
-  memory_check(static_cast<uint64_t>(b.count()) * (n * sizeof(int32_t) + sizeof(std::string)));
+  const size_t count = static_cast<size_t>(b.count());
+  // The element table (one byte per point up to 256 points) and the names (a prefix and a
+  // letter each), checked before they are allocated.
+  const uint64_t width = n <= 256 ? 1 : n <= 65536 ? 2 : 4;
+  memory_check(static_cast<uint64_t>(count) * (n * width + 8));
   target.degree = b.degree;
-  target.size = static_cast<uint32_t>(b.count());
+  target.size = static_cast<uint32_t>(count);
   target.hasIdentity = b.hasIdentity;
-  resize_prefaulted(target.elements, static_cast<size_t>(target.size) * n);
-  for (int32_t e = 0; e < b.count(); ++e) b.transformation(e, target.elements.data() + e * n);
-  // A prefix always comes before the element it names, so one pass in order builds all names.
-  // Each name is made at its final length, which gives it a buffer of exactly that size
-  // (growing one, or reserving, may double it).
-  resize_prefaulted(target.names, target.size);
-  for (int32_t e = 0; e < b.count(); ++e) {
-    const SGroupBuilder::ElementRecord& r = b.elementRecords[e];
-    const std::string* prefix = r.prefix >= 0 ? &target.names[r.prefix] : nullptr;
-    const size_t length = prefix != nullptr ? prefix->size() : 0;
-    std::string name(length + 1, letter(r.letter));
-    if (prefix != nullptr) std::copy(prefix->begin(), prefix->end(), name.begin());
-    target.names[e] = std::move(name);
+  target.elements.reset(count * n, static_cast<int64_t>(n) - 1);
+  std::vector<int32_t> row(n);
+  for (size_t e = 0; e < count; ++e) {
+    b.transformation(static_cast<int32_t>(e), row.data());
+    for (size_t p = 0; p < n; ++p) target.elements.set(e * n + p, row[p]);
   }
+  target.names.clear();
+  target.names.reserve(count);
+  for (const SGroupBuilder::ElementRecord& r : b.elementRecords)
+    target.names.push_word(r.prefix, r.letter);
   target.idempotentsByRank.resize(n);
   target.numIdempotents = 0;
   for (size_t r = 1; r <= n; ++r) {
@@ -183,7 +182,6 @@ void make_reduced_equations(const SGroupBuilder& b, SGroup& target) {
     if (redundant) continue;
     keptEdge[static_cast<size_t>(c.i) * k + c.j] = 1;
     std::string left;
-    left.reserve(target.names[c.i].size() + 1);
     left = target.names[c.i];
     left.push_back(letter(c.j));
     target.equations.emplace_back(std::move(left), target.names[c.e]);
@@ -203,7 +201,7 @@ constexpr int32_t kBatch = 16;
 void read_elements(const SGroupBuilder& b, int32_t first, int32_t count, int32_t* out) {
   const int32_t n = b.degree;
   const SymbolTrieNode* at[kBatch];
-  for (int32_t c = 0; c < count; ++c) at[c] = b.elementRecords[first + c].leaf;
+  for (int32_t c = 0; c < count; ++c) at[c] = b.elementLeaves[first + c];
   // Every leaf lies at depth n, so each path has exactly n edges above it.
   for (int32_t p = n - 1; p >= 0; --p) {
     for (int32_t c = 0; c < count; ++c) {
@@ -300,6 +298,7 @@ void reserve_checked(Vector& v, size_t extra) {
 
 void reserve_batch(SGroupBuilder& b, size_t products, int level) {
   reserve_checked(b.elementRecords, products);
+  if (!b.packed()) reserve_checked(b.elementLeaves, products);
   if (level >= 1) {
     reserve_checked(b.products, products);
     reserve_checked(b.closingEdges, products);
@@ -307,12 +306,14 @@ void reserve_batch(SGroupBuilder& b, size_t products, int level) {
 }
 constexpr size_t kAhead = 8;
 
-// Rank and idempotency without the kernel and image vectors, which only level 2 keys on:
-// the images as a bit set, and t·t = t (the bytes past n are fixed by every product).
+// Idempotency, and the rank of an idempotent (the only rank read below level 2), without the
+// kernel and image vectors: t·t = t (the bytes past n are fixed by every product), the images
+// as a bit set.
 Signature packed_signature(const Packed& t, int32_t n) {
+  if (!(compose(t, t) == t)) return {0, false};
   uint32_t images = 0;
   for (int32_t p = 0; p < n; ++p) images |= uint32_t{1} << t.b[p];
-  return {std::popcount(images), compose(t, t) == t};
+  return {std::popcount(images), true};
 }
 
 void walk_packed(SGroupBuilder& b, int level) {
@@ -342,7 +343,7 @@ void walk_packed(SGroupBuilder& b, int level) {
     }
     if (sig.idempotent && sig.rank == n) b.hasIdentity = 1;
     if (sig.idempotent) b.idempotentsOfRank[sig.rank].push_back(e);
-    b.elementRecords.push_back({nullptr, i, j});
+    b.elementRecords.push_back({i, j});
     if (level == 2) hkeys.add(hkey.data(), hkey.size(), e);
   };
   for (int32_t start = 0; start < b.count();) {
@@ -417,7 +418,8 @@ void walk_trie(SGroupBuilder& b, int level) {
         Signature sig = signature(u, n, hkey.data(), first.data());
         if (sig.idempotent && sig.rank == n) b.hasIdentity = 1;
         if (sig.idempotent) b.idempotentsOfRank[sig.rank].push_back(e);
-        b.elementRecords.push_back({leaf, i, j});
+        b.elementRecords.push_back({i, j});
+        b.elementLeaves.push_back(leaf);
         if (level == 2) hkeys.add(hkey.data(), hkey.size(), e);
       }
     }

@@ -57,8 +57,11 @@ struct Normal {
 class ClassTable {
  public:
   // rows: R-classes (the image moves, the kernel stays); otherwise L-classes.
-  ClassTable(bool rows, int32_t n, const ActionOrbit& images, const ActionOrbit& kernels)
-      : rows_(rows), n_(n), images_(images), kernels_(kernels) {}
+  // exact: where the component's group is trivial (relation is equality of the normalized
+  // forms), classes are found by a hash of the form, not by scanning every class of the key.
+  ClassTable(bool rows, int32_t n, const ActionOrbit& images, const ActionOrbit& kernels,
+             bool exact)
+      : rows_(rows), exact_(exact), n_(n), images_(images), kernels_(kernels) {}
 
   void normalize(const int32_t* t, Normal& out) const {
     out.t.resize(n_);
@@ -111,16 +114,39 @@ class ClassTable {
   // The class of t; a new class when absent and `add`, else -1.
   int32_t find(const int32_t* t, bool add) {
     normalize(t, probe_);
-    auto it = byKey_.find(probe_.key);
-    if (it != byKey_.end()) {
-      for (int32_t c : it->second)
-        if (related(reps_[c], probe_)) return c;
+    const ActionOrbit& moving = rows_ ? images_ : kernels_;
+    if (exact_ && moving.group(probe_.moving).trivial()) {
+      // At most one class of the key holds this very form.
+      uint64_t h = probe_.key * 0x9e3779b97f4a7c15ull;
+      for (const int32_t v : probe_.t) h = (h ^ static_cast<uint32_t>(v)) * 0x100000001b3ull;
+      h ^= h >> 29;
+      size_t mask = slots_.size() - 1;
+      size_t i = static_cast<size_t>(h) & mask;
+      for (; slots_[i] >= 0; i = (i + 1) & mask) {
+        const int32_t c = slots_[i];
+        if (formHash_[c] == h && reps_[c].key == probe_.key && reps_[c].t == probe_.t) return c;
+      }
+      if (!add) return -1;
+      if (2 * (formHash_.size() + 1) > slots_.size()) {
+        grow();
+        mask = slots_.size() - 1;
+        for (i = static_cast<size_t>(h) & mask; slots_[i] >= 0;) i = (i + 1) & mask;
+      }
+      slots_[i] = static_cast<int32_t>(reps_.size());
+      formHash_.push_back(h);
+    } else {
+      auto it = byKey_.find(probe_.key);
+      if (it != byKey_.end()) {
+        for (int32_t c : it->second)
+          if (related(reps_[c], probe_)) return c;
+      }
+      if (!add) return -1;
+      byKey_[probe_.key].push_back(static_cast<int32_t>(reps_.size()));
+      formHash_.push_back(0);
     }
-    if (!add) return -1;
     const int32_t c = static_cast<int32_t>(reps_.size());
-    byKey_[probe_.key].push_back(c);
     reps_.push_back(probe_);
-    charge_.add(sizeof(Normal) + n_ * sizeof(int32_t) + 48);
+    charge_.add(sizeof(Normal) + n_ * sizeof(int32_t) + 48 + (exact_ ? 16 : 0));
     components_.add();
     return c;
   }
@@ -130,12 +156,27 @@ class ClassTable {
   Components& components() { return components_; }
 
  private:
+  void grow() {
+    slots_.assign(slots_.size() * 2, -1);
+    const size_t mask = slots_.size() - 1;
+    for (size_t c = 0; c < formHash_.size(); ++c) {
+      const ActionOrbit& moving = rows_ ? images_ : kernels_;
+      if (!moving.group(reps_[c].moving).trivial()) continue;
+      size_t i = static_cast<size_t>(formHash_[c]) & mask;
+      while (slots_[i] >= 0) i = (i + 1) & mask;
+      slots_[i] = static_cast<int32_t>(c);
+    }
+  }
+
   bool rows_;
+  bool exact_;
   int32_t n_;
   const ActionOrbit& images_;
   const ActionOrbit& kernels_;
   std::vector<Normal> reps_;
   std::unordered_map<uint64_t, std::vector<int32_t>> byKey_;
+  std::vector<int32_t> slots_ = std::vector<int32_t>(64, -1);  // exact classes by form hash
+  std::vector<uint64_t> formHash_;                             // per class (0 if not exact)
   Components components_;
   Normal probe_;
   mutable std::vector<int32_t> first_, scratch_;
@@ -229,7 +270,10 @@ void add_count(std::vector<std::pair<int32_t, uint64_t>>& counts,
 
 }  // namespace
 
-size_t sg_structure(int32_t n, int32_t k, const uvector& table, SGStructure& out) {
+namespace {
+
+size_t structure(int32_t n, int32_t k, const uvector& table, SGStructure& out,
+                 ActionOrbit::Keys keys) {
   validate_generators(n, k, table);
   out = SGStructure{};
   out.degree = static_cast<uint32_t>(n);
@@ -237,9 +281,10 @@ size_t sg_structure(int32_t n, int32_t k, const uvector& table, SGStructure& out
   out.size = 0;
   if (k == 0) return 0;
   const int32_t* gens = table.data();
-  ActionOrbit images(ActionOrbit::Side::kImages, n, k, gens);
-  ActionOrbit kernels(ActionOrbit::Side::kKernels, n, k, gens);
-  ClassTable rows(true, n, images, kernels), columns(false, n, images, kernels);
+  ActionOrbit images(ActionOrbit::Side::kImages, n, k, gens, keys);
+  ActionOrbit kernels(ActionOrbit::Side::kKernels, n, k, gens, keys);
+  const bool exact = keys == ActionOrbit::Keys::kDirect;
+  ClassTable rows(true, n, images, kernels, exact), columns(false, n, images, kernels, exact);
   walk(rows, columns, true, n, k, gens);
   walk(columns, rows, false, n, k, gens);
   out.numRClasses = rows.size();
@@ -303,6 +348,16 @@ size_t sg_structure(int32_t n, int32_t k, const uvector& table, SGStructure& out
     out.dclasses.push_back(std::move(found[d]));
   }
   return out.dclasses.size();
+}
+
+}  // namespace
+
+size_t sg_structure(int32_t n, int32_t k, const uvector& table, SGStructure& out) {
+  return structure(n, k, table, out, ActionOrbit::Keys::kDirect);
+}
+
+size_t sg_structure_reference(int32_t n, int32_t k, const uvector& table, SGStructure& out) {
+  return structure(n, k, table, out, ActionOrbit::Keys::kStrings);
 }
 
 std::ostream& print_structure(std::ostream& os, const SGStructure& s) {

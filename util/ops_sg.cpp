@@ -132,7 +132,7 @@ UList equationsSG(UList sg) {
 }
 
 UList namesSG(UList sg) {
-  return text_list(sg_value(sg).names);
+  return text_list(sg_value(sg).names.to_vector());
 }
 
 UList dClassListSG(UList sg) {

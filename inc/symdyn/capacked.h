@@ -60,14 +60,15 @@ inline uvector unpack_cells(uint64_t x, int n) {
 template <unsigned Rule, bool Cyclic>
 inline uint64_t packed_step(uint64_t x, int n, uint64_t mask) {
   // Bit j of `left` is cell j-1, bit j of `right` is cell j+1; outside cells are 0 unless
-  // the configuration wraps around.
+  // the configuration wraps around. The bits past n that the shifts bring in are left in:
+  // bit j of the result reads bit j of each operand only, so the one mask at the end clears
+  // them, and the step's serial chain is a shift, an OR, the rule and that mask.
   uint64_t left = x << 1;
   uint64_t right = x >> 1;
   if constexpr (Cyclic) {
     left |= x >> (n - 1);
-    right |= (x & 1) << (n - 1);
+    right |= x << (n - 1);
   }
-  left &= mask;
   constexpr auto bit = [](unsigned d) { return (Rule >> d & 1) != 0 ? ~uint64_t{0} : uint64_t{0}; };
   const auto pick = [](uint64_t s, uint64_t one, uint64_t zero) { return (s & one) | (~s & zero); };
   // Window value 4*left + 2*centre + right selects the rule bit.
@@ -109,19 +110,22 @@ PackedResult brent_search(const State& x0, Step&& step, uint64_t bound,
   // The hare meets the tortoise within 3*(transient+period) steps, so an orbit that has not
   // closed by then cannot close within the bound.
   const uint64_t cap = bound > (UINT64_MAX - 2) / 3 ? UINT64_MAX : 3 * bound + 2;
+  // A copy of its own, which the observer's call cannot change: the compiler keeps the step's
+  // constants in registers.
+  auto advance = step;
   uint64_t steps = 1;
   uint64_t power = 1;
   uint64_t period = 1;
   State tortoise = x0;
   State hare = x0;
-  step(hare);
+  advance(hare);
   while (!(tortoise == hare)) {
     if (power == period) {
       tortoise = hare;
       power <<= 1;
       period = 0;
     }
-    step(hare);
+    advance(hare);
     ++period;
     ++steps;
     if (steps >= cap) return {};
@@ -135,14 +139,14 @@ PackedResult brent_search(const State& x0, Step&& step, uint64_t bound,
   tortoise = x0;
   hare = x0;
   for (uint64_t i = 0; i < period; ++i) {
-    step(hare);
+    advance(hare);
     if ((i & kCancelMask) == kCancelMask) check_cancel();
   }
   steps += period;
   uint64_t transient = 0;
   while (!(tortoise == hare)) {
-    step(tortoise);
-    step(hare);
+    advance(tortoise);
+    advance(hare);
     ++transient;
     if (transient + period > bound) return {};
     steps += 2;
@@ -190,6 +194,33 @@ inline uint64_t packed_step_rule(unsigned rule, bool cyclic, uint64_t x, int n) 
   static constexpr auto table = packed_step_table(std::make_index_sequence<512>{});
   return table[(rule & 255) * 2 + (cyclic ? 1 : 0)](x & cell_mask(n), n, cell_mask(n));
 }
+
+// ---------------------------------------------------------------------------------------
+// Instruction sets of the row kernels.
+
+/// The instruction sets that the kernels of PackedCA (and of the bit planes of few-state
+/// rules) are built for. Every set gives the same rows; the wider ones do more cells per
+/// operation.
+enum class PackedSimd { kPortable, kAvx2, kAvx512 };
+
+/// "portable", "avx2" or "avx512".
+const char* packed_simd_name(PackedSimd simd);
+
+/// True when this build has the kernels of `simd` and this CPU runs them (kPortable always).
+bool packed_simd_supported(PackedSimd simd);
+
+/// The kernels in use. At the first use they are the widest that the CPU runs, or, when the
+/// environment variable SYMDYN_SIMD names a set ("portable", "avx2", "avx512"), the widest
+/// supported one not wider than that (an unknown name is ignored).
+PackedSimd packed_simd();
+
+/// The set chosen at the first use when SYMDYN_SIMD holds `request` (null: not set).
+PackedSimd packed_simd_choice(const char* request);
+
+/// Makes every later step use the kernels of `simd` (for tests and measurements); false, and
+/// no change, when they are not supported here. Safe while other threads step rows (which
+/// get the same rows from either set).
+bool set_packed_simd(PackedSimd simd);
 
 // ---------------------------------------------------------------------------------------
 // Rows of any length.

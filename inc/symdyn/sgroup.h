@@ -12,8 +12,8 @@
 
 #include "budget.h"
 #include "check.h"
+#include "sgtables.h"  // and uvector.h
 #include "symboltrie.h"
-#include "uvector.h"
 
 namespace symdyn {
 
@@ -58,8 +58,8 @@ struct SGroup {
   int32_t hasIdentity = 0;
   int32_t numIdempotents = 0;
   uvector idempotentsByRank;  ///< entry r-1: idempotents of rank r
-  uvector elements;           ///< row e (degree ints): the images of element e
-  std::vector<std::string> names;
+  ElementTable elements;      ///< row e (degree entries): the images of element e
+  NameTable names;
   std::vector<Equation> equations;        ///< empty at detail level 0
   std::vector<DClassShape> dclassShapes;  ///< empty below detail level 2
   std::vector<DClass> dclasses;           ///< empty below detail level 2
@@ -119,10 +119,9 @@ class SGroupBuilder {
   /// tens of gigabytes, so such a degree is refused rather than left to fail in allocation.
   static constexpr int32_t kMaxDegree = 1 << 16;
 
-  /// One element found by the walk: its trie leaf (null when packed), and its name as the name of
-  /// `prefix` followed by the letter of `letter` (prefix -1: the name is that letter alone).
+  /// One element found by the walk: its name as the name of `prefix` followed by the letter of
+  /// `letter` (prefix -1: the name is that letter alone).
   struct ElementRecord {
-    SymbolTrieNode* leaf;
     int32_t prefix;
     int32_t letter;
   };
@@ -136,6 +135,8 @@ class SGroupBuilder {
   std::unique_ptr<PackedSet> packedElements;
   std::unique_ptr<HKeyTable> hkeyTable;
   std::vector<ElementRecord> elementRecords;
+  /// With the trie: element e's leaf (empty when packed).
+  std::vector<SymbolTrieNode*> elementLeaves;
   std::vector<ClosingEdge> closingEdges;
   /// Right Cayley graph, recorded at detail 1 and 2: entry i*k+j is element i times generator j.
   uvector products;

@@ -45,6 +45,10 @@ struct SGStructure {
 /// its orbits and class tables (MemoryBudgetError past the limit) and polls check_cancel().
 size_t sg_structure(int32_t n, int32_t k, const uvector& table, SGStructure& out);
 
+/// The same through orbits whose entries are looked up by strings made of their forms: the
+/// earlier path, kept as the reference that tests and benchmarks hold `sg_structure` to.
+size_t sg_structure_reference(int32_t n, int32_t k, const uvector& table, SGStructure& out);
+
 /// One line per D-class: "rank R  R-classes A  L-classes B  H-size H  size S  regular|
 /// nonregular  idempotents I  rep IMAGES" (images 1-based), then the line
 /// "total: size S  D-classes N  regular M  idempotents I  R-classes A  L-classes B".

@@ -124,9 +124,9 @@ py::tuple sgroup_state(const SGroup& S) {
   for (const DClass& d : S.dclasses)
     dclasses.append(py::make_tuple(d.kdim, d.idim, d.hdim, d.wdth, py::tuple(py::cast(d.data))));
   return py::make_tuple(S.degree, S.size, S.hasIdentity, S.numIdempotents,
-                        py::tuple(py::cast(S.idempotentsByRank)), py::tuple(py::cast(S.elements)),
-                        py::tuple(names), py::tuple(equations), py::tuple(shapes),
-                        py::tuple(dclasses));
+                        py::tuple(py::cast(S.idempotentsByRank)),
+                        py::tuple(py::cast(S.elements.to_uvector())), py::tuple(names),
+                        py::tuple(equations), py::tuple(shapes), py::tuple(dclasses));
 }
 
 uvector ints_in(py::handle h, const std::string& what) {

@@ -238,6 +238,34 @@ TEST(PackedSearch, EqualsTheTrieSearchOnEveryElementaryRule) {
   }
 }
 
+// The one-word step keeps no cell past n between steps: every rule, every length, random
+// words and the full word, several steps in a row, against the cells' own neighbourhoods.
+TEST(PackedSearch, OneWordStepsEqualTheNeighbourhoodsOnEveryRuleAndLength) {
+  std::mt19937_64 rng(13);
+  for (unsigned rule = 0; rule < 256; ++rule) {
+    for (int n = 1; n <= 64; ++n) {
+      for (const bool cyclic : {false, true}) {
+        for (const uint64_t start : {~uint64_t{0}, uint64_t{rng()}, uint64_t{1} << (n - 1)}) {
+          uint64_t x = start & cell_mask(n);
+          for (int t = 0; t < 3; ++t) {
+            uint64_t want = 0;
+            for (int j = 0; j < n; ++j) {
+              const auto at = [&](int i) -> uint64_t {
+                if (cyclic) return x >> ((i + n) % n) & 1;
+                return i < 0 || i >= n ? 0 : x >> i & 1;
+              };
+              const uint64_t window = at(j - 1) << 2 | at(j) << 1 | at(j + 1);
+              want |= static_cast<uint64_t>(rule >> window & 1) << j;
+            }
+            x = packed_step_rule(rule, cyclic, x, n);
+            ASSERT_EQ(x, want) << "rule " << rule << " n " << n << " cyclic " << cyclic;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Wider rules, including cyclic rows shorter than width/2 where the search's rows carry
 // stale pads and the trie answers.
 TEST(PackedSearch, EqualsTheTrieSearchOnWiderRules) {

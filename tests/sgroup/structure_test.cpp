@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <tuple>
@@ -168,6 +169,45 @@ TEST(SGStructure, RegularClassesAgreeWithLevelTwo) {
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, expected);
     EXPECT_EQ(s.numIdempotents, static_cast<uint64_t>(sg.numIdempotents));
+  }
+}
+
+// The orbits' direct keys (packed words up to 64 image points and 16 kernel points, hashed
+// forms beyond) and the exact class index against the string keys they replaced: the same
+// listing byte for byte, on degrees on both sides of each packing limit and on sets whose
+// orbits and class tables grow through several rehashes.
+TEST(SGStructure, DirectKeysListTheClassesOfTheStringKeys) {
+  std::mt19937 rng(23);
+  std::vector<std::pair<int32_t, uvector>> cases = {{7, full_monoid(7)}, {8, full_monoid(8)}};
+  for (const int32_t n : {1, 2, 3, 5, 8, 15, 16, 17, 20, 63, 64, 65, 90}) {
+    for (int trial = 0; trial < 4; ++trial) {
+      const int32_t k = 1 + trial % 4;
+      // Up to 8 points, any maps; beyond, maps into the first 6 points that permute them
+      // (non-trivial groups, orbits of at most 2^6 images and 203 kernels).
+      const int32_t m = std::min(n, 6);
+      uvector table;
+      for (int32_t j = 0; j < k; ++j) {
+        std::vector<int32_t> g(static_cast<size_t>(n));
+        std::iota(g.begin(), g.begin() + m, 0);
+        std::shuffle(g.begin(), g.begin() + m, rng);
+        for (int32_t p = m; p < n; ++p) g[p] = static_cast<int32_t>(rng() % (n <= 8 ? n : m));
+        if (j % 2 == 1) g[rng() % n] = static_cast<int32_t>(rng() % m);
+        table.insert(table.end(), g.begin(), g.end());
+      }
+      cases.push_back({n, table});
+    }
+  }
+  for (const auto& [n, table] : cases) {
+    const int32_t k = static_cast<int32_t>(table.size() / n);
+    SGStructure direct, strings;
+    sg_structure(n, k, table, direct);
+    sg_structure_reference(n, k, table, strings);
+    std::ostringstream a, b;
+    print_structure(a, direct);
+    print_structure(b, strings);
+    ASSERT_EQ(a.str(), b.str()) << "degree " << n << ", " << k << " generators";
+    EXPECT_EQ(direct.numRClasses, strings.numRClasses);
+    EXPECT_EQ(direct.numLClasses, strings.numLClasses);
   }
 }
 
