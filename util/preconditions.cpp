@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <symdyn/debruijn.h>
 #include <symdyn/preconditions.h>
@@ -198,6 +199,14 @@ std::string word_problem(const std::string& word, uint32_t k, const char* op) {
       return std::string(op) + ": the letter '" + shown_byte(c) + "' is not one of the " +
              std::to_string(k) + " symbols (a, b, ...)";
   }
+  return "";
+}
+
+std::string symbols_problem(const std::vector<int64_t>& symbols, uint32_t k, const char* op) {
+  for (int64_t s : symbols)
+    if (s < 1 || s > static_cast<int64_t>(k))
+      return std::string(op) + ": the symbol " + std::to_string(s) + " is not one of the " +
+             std::to_string(k) + " symbols (1 .. " + std::to_string(k) + ")";
   return "";
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "atom.h"
 #include "ca.h"
@@ -54,6 +55,8 @@ std::string start_states_problem(const uvector& states, uint32_t n, const char* 
 /// Every letter of `word` given to `op` must be one of the k symbols a, b, ...; bytes that are
 /// not printable ASCII are shown as `\xNN`.
 std::string word_problem(const std::string& word, uint32_t k, const char* op);
+/// Every symbol of a word given to `op` as 1-based numbers must be one of 1 .. k.
+std::string symbols_problem(const std::vector<int64_t>& symbols, uint32_t k, const char* op);
 // The generator table of `SGroupBuilder`: generator_table_problem in sgroup.h.
 
 }  // namespace symdyn

@@ -29,6 +29,7 @@
 #include "listops.h"
 
 // Semiautomata, finite automata and deterministic automata.
+#include "accepts.h"
 #include "dfa.h"
 #include "dfaproduct.h"
 #include "fa.h"

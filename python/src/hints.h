@@ -55,6 +55,7 @@ SYMDYN_HINT(ConfigHint, "str | list[int]");
 SYMDYN_HINT(PathHint, "str | bytes | os.PathLike");
 SYMDYN_HINT(ValueFileHint, "SA | FA | DFA | CA | None");
 SYMDYN_HINT(TargetHint, "str | bytes | os.PathLike | list");
+SYMDYN_HINT(WordHint, "str | list[int]");
 
 #undef SYMDYN_HINT
 

@@ -53,6 +53,8 @@ for _cls in (SA, FA, DFA, CA, Graph):
 del _cls
 SGroup._repr_svg_ = sgroup_repr_svg
 _values.install()
+from . import _accepts
+_accepts.install()
 
 __all__ = [name for name in dir(_symdyn) if not name.startswith("_")] + [
     "CLASS_NAMES", "Orbit", "classify", "dclass_arrays", "determinize", "draw_orbit",
