@@ -23,6 +23,7 @@
 #include <symdyn/minimize.h>
 #include <symdyn/ops.h>
 #include <symdyn/ops_fsm.h>
+#include <symdyn/preconditions.h>
 #include <symdyn/sync.h>
 #include <symdyn/values.h>
 
@@ -214,13 +215,9 @@ std::pair<UList, UList> two_languages(const Command& self, const ParsedArgs& arg
   require_automaton(self, a, ops[0]);
   UList b = read_value(ops[1]);
   require_automaton(self, b, ops[1]);
-  const uint32_t ka = as_sa(a)._k, kb = as_sa(b)._k;
-  if (ka != kb) {
-    input_error(display_name(ops[0]) + " has " + std::to_string(ka) + " letters and " +
-                display_name(ops[1]) + " has " + std::to_string(kb) +
-                "; the languages must share their alphabet");
-  }
-  if (ka > 31) input_error("more than 31 letters are not supported");
+  const std::string problem =
+      shared_alphabet_problem(as_sa(a)._k, as_sa(b)._k, display_name(ops[0]), display_name(ops[1]));
+  if (!problem.empty()) input_error(problem);
   return {std::move(a), std::move(b)};
 }
 

@@ -54,5 +54,6 @@
 #include "ops_fsm.h"
 #include "preconditions.h"
 #include "printforms.h"
+#include "sgexport.h"
 #include "sgops.h"
 #include "values.h"

@@ -40,7 +40,10 @@ SYMDYN_HINT(TextHint, "str");
 SYMDYN_HINT(ProductOptionsHint, "int | list[int] | None");
 SYMDYN_HINT(SubsetsHint, "list[list[int]]");
 SYMDYN_HINT(IntListHint, "list[int]");
-SYMDYN_HINT(AnyHint, "object");
+SYMDYN_HINT(AnyHint, "ValueLike");
+SYMDYN_HINT(ValueLikeHint, "ValueLike");
+SYMDYN_HINT(SAArgsHint, "SA | list");
+SYMDYN_HINT(OptionalSGroupHint, "SGroup | None");
 SYMDYN_HINT(ListHint, "list");
 SYMDYN_HINT(OptionalListHint, "list | None");
 SYMDYN_HINT(SAListHint, "list[SA]");
@@ -53,9 +56,14 @@ SYMDYN_HINT(ComponentsHint, "list[list[int]] | None");
 SYMDYN_HINT(SyncHint, "list | None");
 SYMDYN_HINT(ConfigHint, "str | list[int]");
 SYMDYN_HINT(PathHint, "str | bytes | os.PathLike");
-SYMDYN_HINT(ValueFileHint, "SA | FA | DFA | CA | None");
+SYMDYN_HINT(ValueFileHint, "SA | FA | DFA | CA");
 SYMDYN_HINT(TargetHint, "str | bytes | os.PathLike | list");
 SYMDYN_HINT(WordHint, "str | list[int]");
+SYMDYN_HINT(BoolHint, "bool");
+SYMDYN_HINT(PairHint, "tuple[int, int]");
+SYMDYN_HINT(RowsHint, "list[list[int]]");
+SYMDYN_HINT(LanguageAnswerHint, "list[int | str]");
+SYMDYN_HINT(StructureSourceHint, "list[int] | SA | FA | DFA");
 
 #undef SYMDYN_HINT
 

@@ -21,4 +21,5 @@ PYBIND11_MODULE(_symdyn, m) {
   register_ops_fsm_more(m);
   register_sg_more(m);
   register_accepts(m);
+  register_sg_export(m);
 }

@@ -61,8 +61,9 @@ def orbit(ca: CA, cells, steps: int, cyclic: bool = False) -> Orbit:
     Returns an `Orbit`, an array of shape (steps + 1, len(cells)).
     Raises TypeError when `ca` is no CA, ValueError when a cell is no state of it or the orbit
     would pass 2^31 cells."""
+    steps = _symdyn._number_arg(steps, "steps", 0, 2**31 - 1)
     config = _configuration(cells)
-    flat = _symdyn.orbitCA([ca, config, int(steps), int(bool(cyclic))])
+    flat = _symdyn.orbitCA([ca, config, steps, int(bool(cyclic))])
     values = np.asarray(flat)
     rows = max(int(steps) + 1, 0)
     shaped = values.reshape(rows, len(config)) if config else np.zeros((rows, 0), np.int32)
@@ -106,12 +107,21 @@ def dclass_arrays(sg: SGroup) -> list:
     return [np.array(d[1:], dtype=np.int32).reshape(*d[0], sg.degree) - 1 for d in found]
 
 
-def semigroup(machine, level: int = 2) -> SGroup:
-    """The transition semigroup of a DFA, or the semigroup of a generator table given as
-    (n, k, images counted from 0...) like makeSG takes; `level` 0 elements only, 1 also
-    equations, 2 (default) also the D-classes."""
-    table = _symdyn.tableDFA(machine) if isinstance(machine, DFA) else machine
-    return _symdyn.makeSG(table, int(level))
+def semigroup(machine: "SA | FA | DFA | list[int]", level: int = 2,
+              monoid: bool = False) -> SGroup:
+    """The transition semigroup of an SA, FA or DFA (one generator per letter, an SA or FA
+    through its subset DFA, as transitionSG), or the semigroup of a generator table given as
+    (n, k, images counted from 0...) like makeSG takes. `level` 0 elements only, 1 also
+    equations, 2 (the default here) also the D-classes; makeSG and transitionSG take the
+    library's default, level 1, when given None. With `monoid` the identity follows as one
+    more generator (`symdyn semigroup --dfa FILE --monoid`)."""
+    if isinstance(machine, (SA, FA, DFA)):
+        return _symdyn.transitionSG(machine, bool(monoid), int(level))
+    if monoid:
+        table = list(machine)
+        n, k = table[0], table[1]
+        machine = [n, k + 1] + table[2:] + list(range(n))
+    return _symdyn.makeSG(machine, int(level))
 
 
 def minimize(machine, labels: bool = False) -> DFA:
