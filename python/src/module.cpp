@@ -1,4 +1,6 @@
 // The compiled part of the Python package `symdyn`.
+#include <symdyn/version.h>
+
 #include "binding.h"
 
 PYBIND11_MODULE(_symdyn, m) {
@@ -14,6 +16,7 @@ PYBIND11_MODULE(_symdyn, m) {
       PyErr_SetNone(PyExc_KeyboardInterrupt);
     }
   });
+  m.attr("__version__") = SYMDYN_VERSION;
   register_values(m);
   register_ops(m);
   register_listops(m);

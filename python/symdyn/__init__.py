@@ -40,6 +40,7 @@ def _load_compiled():
 
 
 _symdyn = _load_compiled()
+__version__ = _symdyn.__version__
 from . import _values
 from ._dot import _repr_svg_, to_dot
 from ._layer import (CLASS_NAMES, Orbit, classify, dclass_arrays, determinize, element_array,

@@ -3,9 +3,10 @@ numpy arrays out, pictures. Arrays count states, points and elements from 0, so 
 index each other (`table[b, table[a, q]]` reads a then b); everything else keeps the package's
 counting from 1."""
 
-import numpy as np
+from __future__ import annotations
 
 from . import _symdyn
+from ._numpy import need_numpy, np
 from ._pictures import draw_orbit
 from ._symdyn import CA, DFA, FA, SA, SGroup
 
@@ -20,21 +21,33 @@ def _configuration(cells):
         if not all("0" <= c <= "9" for c in cells):
             raise ValueError("a configuration text holds digits only")
         return [ord(c) - 48 for c in cells]
+    if np is None:
+        return [int(c) for c in cells]
     return [int(c) for c in np.asarray(cells).ravel()]
 
 
-class Orbit(np.ndarray):
+class Orbit(np.ndarray if np is not None else object):
     """The orbit of a configuration: a 2-D array, row t the configuration at time t (cells
     uint8 while the automaton has at most 256 states). In a notebook it shows as a PNG
     space-time diagram; `png(scale)` gives the picture's bytes. `k` is the number of states."""
 
     def __new__(cls, cells, k=2):
+        need_numpy("Orbit")
         orbit = np.asarray(cells).view(cls)
         orbit.k = int(k)
         return orbit
 
     def __array_finalize__(self, obj):
         self.k = getattr(obj, "k", 2)
+
+    def __array_wrap__(self, array, context=None, return_scalar=False):
+        # Reductions (sum, max, mean along an axis, ...) answer plain numpy values: only a
+        # 2-D (time, cell) result is still an orbit.
+        if array.ndim == 0:
+            return array[()]
+        if array.ndim != 2:
+            return np.asarray(array)
+        return super().__array_wrap__(array, context)
 
     def __reduce__(self):
         rebuild, args, state = super().__reduce__()
@@ -61,6 +74,7 @@ def orbit(ca: CA, cells, steps: int, cyclic: bool = False) -> Orbit:
     Returns an `Orbit`, an array of shape (steps + 1, len(cells)).
     Raises TypeError when `ca` is no CA, ValueError when a cell is no state of it or the orbit
     would pass 2^31 cells."""
+    need_numpy("orbit")
     steps = _symdyn._number_arg(steps, "steps", 0, 2**31 - 1)
     config = _configuration(cells)
     flat = _symdyn.orbitCA([ca, config, steps, int(bool(cyclic))])
@@ -79,6 +93,7 @@ def transient_period(ca: CA, cells, bound: int = 16384, cyclic: bool = False) ->
 def transition_table(dfa: DFA) -> np.ndarray:
     """The transition table of a DFA as an int32 array of shape (k, n): entry [a, q] is the
     target of state q under letter a, all counted from 0."""
+    need_numpy("transition_table")
     if not isinstance(dfa, DFA):
         raise TypeError("DFAAtom: wrong atom type")
     n, k, *targets = _symdyn.tableDFA(dfa)
@@ -88,6 +103,7 @@ def transition_table(dfa: DFA) -> np.ndarray:
 def element_array(sg: SGroup) -> np.ndarray:
     """The elements of a semigroup as an int32 array of shape (size, degree): row e holds the
     images of the points under element e, all counted from 0, in element order."""
+    need_numpy("element_array")
     if not isinstance(sg, SGroup):
         raise TypeError("SGAtom: wrong atom type")
     images = np.array(sg.elements, dtype=np.int32).reshape(sg.size, sg.degree)
@@ -99,6 +115,7 @@ def dclass_arrays(sg: SGroup) -> list:
     (kdim, idim, hdim, degree): [r, l, h] is the h-th element of the H-class in R-class r and
     L-class l, as the images of the points, all counted from 0. Raises ValueError below
     level 2."""
+    need_numpy("dclass_arrays")
     found = _symdyn.dClassListSG(sg)
     if found is None:
         if sg.size == 0:

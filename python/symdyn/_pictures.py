@@ -5,11 +5,12 @@ import html
 import struct
 import zlib
 
-import numpy as np
+from ._numpy import need_numpy, np
 
 
 def png_gray(pixels):
     """PNG bytes of a 2-D array of 8-bit gray levels (0 black, 255 white)."""
+    need_numpy("png_gray")
     pixels = np.ascontiguousarray(pixels, dtype=np.uint8)
     height, width = pixels.shape
     if height == 0 or width == 0:
@@ -30,6 +31,7 @@ def draw_orbit(cells, k=2, scale=None):
     """PNG bytes of a space-time diagram: row t is the configuration at time t, cell state 0
     white, k-1 black and the states between in grays. `scale` (default: so that the picture
     is at least about 400 pixels wide, at most 8) is the side of one cell in pixels."""
+    need_numpy("draw_orbit")
     cells = np.asarray(cells)
     if cells.ndim != 2 or cells.size == 0:
         raise ValueError("an orbit picture needs a non-empty 2-D array (time, cell)")
