@@ -16,7 +16,7 @@ HEADER_LAYERS = {
     2: "atom function listops",
     3: "ca caevol capacked debruijn fsm dfa fa subset pair sync minimize fischer dfaproduct words inclusion accepts "
        "sgroup sgstructure",
-    4: "values printforms dot atomicfile sgexport",
+    4: "values printforms dot atomicfile sgexport palette",
     5: "ioatom",
     6: "ops ops_fsm sgops preconditions",
     7: "symdyn",

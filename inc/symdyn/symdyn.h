@@ -54,6 +54,7 @@
 #include "ops_fsm.h"
 #include "preconditions.h"
 #include "printforms.h"
+#include "palette.h"
 #include "sgexport.h"
 #include "sgops.h"
 #include "values.h"

@@ -185,5 +185,6 @@ void register_ops_fsm_more(py::module_& m);
 void register_sg_more(py::module_& m);
 void register_accepts(py::module_& m);
 void register_sg_export(py::module_& m);
+void register_palette(py::module_& m);
 
 }  // namespace symdyn::python

@@ -25,4 +25,5 @@ PYBIND11_MODULE(_symdyn, m) {
   register_sg_more(m);
   register_accepts(m);
   register_sg_export(m);
+  register_palette(m);
 }

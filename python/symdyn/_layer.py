@@ -57,9 +57,9 @@ class Orbit(np.ndarray if np is not None else object):
         base, self.k = state
         super().__setstate__(base)
 
-    def png(self, scale=None) -> bytes:
-        """PNG bytes of the space-time diagram (see `draw_orbit`)."""
-        return draw_orbit(np.asarray(self), self.k, scale)
+    def png(self, scale: int | None = None, colors: str | list[str] | None = None) -> bytes:
+        """PNG bytes of the space-time diagram (see `draw_orbit`), `colors` as `--colors`."""
+        return draw_orbit(np.asarray(self), self.k, scale, colors)
 
     def _repr_png_(self):
         if self.ndim != 2 or self.size == 0:
