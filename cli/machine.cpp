@@ -29,6 +29,7 @@
 
 #include "args.h"
 #include "commands.h"
+#include "progress.h"
 #include "stdin_buffer.h"
 #include "value_file.h"
 
@@ -143,7 +144,12 @@ int run_minimize(const Command& self, int argc, char** argv) {
   UList value = read_value(in);
   require_automaton(self, value, in);
   return within_budget([&] {
-    write_value(minimizeMethodFSM(std::move(value), UList(method)), out);
+    UList result;
+    {
+      LibraryProgress shown;
+      result = minimizeMethodFSM(std::move(value), UList(method));
+    }
+    write_value(result, out);
     return kExitOk;
   });
 }
@@ -155,7 +161,12 @@ int run_determinize(const Command& self, int argc, char** argv) {
   require_automaton(self, value, in);
   // A DFA is already deterministic: it passes through unchanged.
   return within_budget([&] {
-    write_value(value.atom_type() == DFAA ? value : dfaFSM(std::move(value), UList(1)), out);
+    UList result = value;
+    if (value.atom_type() != DFAA) {
+      LibraryProgress shown;
+      result = dfaFSM(std::move(value), UList(1));
+    }
+    write_value(result, out);
     return kExitOk;
   });
 }

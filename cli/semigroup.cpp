@@ -21,6 +21,7 @@
 
 #include "args.h"
 #include "commands.h"
+#include "progress.h"
 #include "value_file.h"
 
 namespace symdyn::cli {
@@ -115,12 +116,15 @@ int run_checked(const Command& self, const ParsedArgs& args) {
                            ? machine_generators(args.value("--dfa", ""), args.has("--monoid"))
                            : operand_generators(self, args);
   SGroup sg;
-  if (enumerate) {
-    SGroupBuilder builder(g.n, g.k, g.table);
-    generate(builder, sg, static_cast<int>(level));
-  }
   SGStructure st;
-  if (structure) sg_structure(g.n, g.k, g.table, st);
+  {
+    LibraryProgress shown;  // erased before the first result line
+    if (enumerate) {
+      SGroupBuilder builder(g.n, g.k, g.table);
+      generate(builder, sg, static_cast<int>(level));
+    }
+    if (structure) sg_structure(g.n, g.k, g.table, st);
+  }
 
   if (format == "gap") {
     write_sg_gap(std::cout, g, &sg);

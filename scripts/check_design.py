@@ -11,7 +11,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 # Layer of each public header (inc/symdyn/NAME.h); a header may include only its own layer or
 # lower ones. Keep in step with the table in docs/design.md.
 HEADER_LAYERS = {
-    0: "check diagnostics uvector budget version",
+    0: "check diagnostics uvector budget version progress",
     1: "bitvector bitmatrix intset bittrie symboltrie graph",
     2: "atom function listops",
     3: "ca caevol capacked debruijn fsm dfa fa subset pair sync minimize fischer dfaproduct words inclusion accepts "
