@@ -60,6 +60,7 @@ SYMDYN_HINT(ValueFileHint, "SA | FA | DFA | CA");
 SYMDYN_HINT(TargetHint, "str | bytes | os.PathLike | list");
 SYMDYN_HINT(WordHint, "str | list[int]");
 SYMDYN_HINT(BoolHint, "bool");
+SYMDYN_HINT(CallbackHint, "Callable[[str, str, int, int], None] | None");
 SYMDYN_HINT(RgbListHint, "list[tuple[int, int, int]]");
 SYMDYN_HINT(PairHint, "tuple[int, int]");
 SYMDYN_HINT(RowsHint, "list[list[int]]");

@@ -26,4 +26,5 @@ PYBIND11_MODULE(_symdyn, m) {
   register_accepts(m);
   register_sg_export(m);
   register_palette(m);
+  register_progress(m);
 }

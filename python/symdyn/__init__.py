@@ -45,6 +45,7 @@ from . import _values
 from ._dot import _repr_svg_, to_dot
 from ._layer import (CLASS_NAMES, Orbit, classify, dclass_arrays, determinize, element_array,
                      minimize, orbit, semigroup, transient_period, transition_table)
+from ._progress import progress
 from ._pictures import draw_orbit, eggbox_svg, png_gray, png_rgb, sgroup_repr_svg
 from ._symdyn import *  # noqa: F401,F403  (the operations under the library's names)
 from ._symdyn import CA, DFA, FA, SA, Function, Graph, IntArr, SGroup, Value  # noqa: F401
@@ -66,7 +67,8 @@ _sgexport.install()
 
 __all__ = [name for name in dir(_symdyn) if not name.startswith("_")] + [
     "CLASS_NAMES", "Orbit", "ValueLike", "classify", "dclass_arrays", "determinize", "draw_orbit",
-    "eggbox_svg", "element_array", "minimize", "orbit", "png_gray", "png_rgb", "semigroup",
+    "eggbox_svg", "element_array", "minimize", "orbit", "png_gray", "png_rgb", "progress",
+    "semigroup",
     "transient_period", "transition_table"]
 
 

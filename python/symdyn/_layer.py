@@ -8,6 +8,7 @@ from __future__ import annotations
 from . import _symdyn
 from ._numpy import need_numpy, np
 from ._pictures import draw_orbit
+from ._progress import progress as _progress
 from ._symdyn import CA, DFA, FA, SA, SGroup
 
 
@@ -125,13 +126,19 @@ def dclass_arrays(sg: SGroup) -> list:
 
 
 def semigroup(machine: "SA | FA | DFA | list[int]", level: int = 2,
-              monoid: bool = False) -> SGroup:
+              monoid: bool = False, progress=None) -> SGroup:
     """The transition semigroup of an SA, FA or DFA (one generator per letter, an SA or FA
     through its subset DFA, as transitionSG), or the semigroup of a generator table given as
     (n, k, images counted from 0...) like makeSG takes. `level` 0 elements only, 1 also
     equations, 2 (the default here) also the D-classes; makeSG and transitionSG take the
     library's default, level 1, when given None. With `monoid` the identity follows as one
-    more generator (`symdyn semigroup --dfa FILE --monoid`)."""
+    more generator (`symdyn semigroup --dfa FILE --monoid`). `progress`: as symdyn.progress
+    takes it (a callback, or True for a bar)."""
+    with _progress(progress):
+        return _semigroup(machine, level, monoid)
+
+
+def _semigroup(machine, level, monoid):
     if isinstance(machine, (SA, FA, DFA)):
         return _symdyn.transitionSG(machine, bool(monoid), int(level))
     if monoid:
@@ -141,21 +148,24 @@ def semigroup(machine: "SA | FA | DFA | list[int]", level: int = 2,
     return _symdyn.makeSG(machine, int(level))
 
 
-def minimize(machine, labels: bool = False) -> DFA:
+def minimize(machine: SA | FA | DFA, labels: bool = False, progress=None) -> DFA:
     """The minimal DFA of an SA, FA or DFA (determinized first); with labels=True its states
-    carry the labels of the states they merge."""
+    carry the labels of the states they merge. `progress` as symdyn.progress takes it."""
     if not isinstance(machine, (SA, FA, DFA)):
         raise TypeError("minimize takes an SA, FA or DFA")
-    return _symdyn.minimizeFSM(machine, 0 if labels else 1)
+    with _progress(progress):
+        return _symdyn.minimizeFSM(machine, 0 if labels else 1)
 
 
-def determinize(machine, labels: bool = False) -> DFA:
-    """The subset construction of an SA or FA (a DFA comes back unchanged)."""
+def determinize(machine: SA | FA | DFA, labels: bool = False, progress=None) -> DFA:
+    """The subset construction of an SA or FA (a DFA comes back unchanged). `progress` as
+    symdyn.progress takes it."""
     if isinstance(machine, DFA):
         return machine
     if not isinstance(machine, (SA, FA)):
         raise TypeError("determinize takes an SA, FA or DFA")
-    return _symdyn.dfaFSM(machine, 0 if labels else 1)
+    with _progress(progress):
+        return _symdyn.dfaFSM(machine, 0 if labels else 1)
 
 
 CLASS_NAMES = ("not onto", "onto, not one-to-one (half-line)", "onto, not one-to-one",
