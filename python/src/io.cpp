@@ -167,14 +167,14 @@ void register_io(py::module_& m) {
         // The reader reads the file itself, without the GIL: a file without end (/dev/zero)
         // ends at the reader's bounds, and Ctrl-C breaks off a read that waits (a pipe).
         int open_error = 0;
-        Descriptor file{released([&] { return open_for_reading(path, open_error); })};
+        Descriptor file{released_now([&] { return open_for_reading(path, open_error); })};
         if (file.fd < 0) cannot_open("read_atom", path, open_error);
         SignalAwareFileBuf buffer(file.fd);
         std::istream in(&buffer);
         // The checked reader reports a number out of range like any other malformed input, so
         // a bad file becomes a ValueError with the reader's message instead of a stop.
         std::string error;
-        const UList value = released([&] { return read_atom_checked(in, path, error); });
+        const UList value = released_now([&] { return read_atom_checked(in, path, error); });
         if (buffer.interrupted()) raise_interrupt();
         if (buffer.error() != 0)
           os_error(buffer.error(),
