@@ -128,4 +128,10 @@ def test_every_public_function_names_its_types():
             first = (f.__doc__ or "").split("\n")[0]
             if "object" in first:
                 untyped.append(first)
+    for cls in (symdyn.CA, symdyn.SA, symdyn.FA, symdyn.DFA, symdyn.SGroup, symdyn.Graph,
+                symdyn.IntArr, symdyn.Function):
+        for method in (cls.__init__, cls.copy, getattr(cls, "accepts", None)):
+            first = (getattr(method, "__doc__", None) or "").split("\n")[0]
+            if "object" in first:
+                untyped.append(first)
     assert not untyped
