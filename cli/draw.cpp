@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "evolution.h"
 #include "image.h"
+#include "progress.h"
 #include "seed.h"
 
 namespace symdyn::cli {
@@ -98,7 +99,9 @@ int run(const Command& self, int argc, char** argv) {
   const auto width = static_cast<uint32_t>(len * scale);
   BitmapWriter image(path, format, width, static_cast<uint32_t>((steps + 1) * scale));
   std::vector<uint8_t> pixels(colour ? 3 * std::size_t{width} : width, 0);
-  evolution.run(steps, jobs, true, [&](uint64_t, const RowView& row) {
+  Progress progress("draw", "rows", steps + 1);
+  evolution.run(steps, jobs, true, [&](uint64_t t, const RowView& row) {
+    if ((t & 255) == 0) progress.update(t);
     const auto cell = [&](uint64_t x) { return row.cell(static_cast<int64_t>(x / scale)); };
     if (colour) {
       for (uint64_t x = 0; x < width; ++x) {
@@ -113,6 +116,7 @@ int run(const Command& self, int argc, char** argv) {
     for (uint64_t x = 0; x < width; ++x) pixels[x] = cell(x) != 0 ? 1 : 0;
     for (uint64_t r = 0; r < scale; ++r) image.row(pixels);
   });
+  progress.finish();
   image.finish();
   return kExitOk;
 }

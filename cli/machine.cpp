@@ -176,7 +176,11 @@ int run_fischer(const Command& self, int argc, char** argv) {
   const auto [in, out] = in_out(args);
   const UList value = read_value(in);
   require_automaton(self, value, in);
-  const UList result = fischerSA(UList(new SAAtom(as_sa(value))));
+  UList result;
+  {
+    LibraryProgress shown;
+    result = fischerSA(UList(new SAAtom(as_sa(value))));
+  }
   const UList sizes = result.car();
   if (args.has("--sizes")) {
     std::cerr << "fischer: subset automaton " << sizes.car().ivalue() << " states, minimal "
@@ -202,8 +206,12 @@ int run_sync(const Command& self, int argc, char** argv) {
   const bool exact = args.has("--exact") || args.has("--shortest");
   return within_budget([&] {
     const UList machine(new SAAtom(sa));
-    const UList found = exact ? synchronizeExactSA(machine, UList(args.has("--shortest") ? 1 : 0))
-                              : synchronizeSA(machine);
+    UList found;
+    {
+      LibraryProgress shown;
+      found = exact ? synchronizeExactSA(machine, UList(args.has("--shortest") ? 1 : 0))
+                    : synchronizeSA(machine);
+    }
     if (found.is_nil()) {
       std::cout << "not synchronizing\n";
     } else {
@@ -244,15 +252,27 @@ int language_answer(const UList& answer) {
 int run_includes(const Command& self, int argc, char** argv) {
   const ParsedArgs args(self, {{"--shortest", false}}, argc, argv);
   auto [a, b] = two_languages(self, args);
-  return within_budget(
-      [&] { return language_answer(includesFSM(a, b, UList(args.has("--shortest") ? 1 : 0))); });
+  return within_budget([&] {
+    UList answer;
+    {
+      LibraryProgress shown;
+      answer = includesFSM(a, b, UList(args.has("--shortest") ? 1 : 0));
+    }
+    return language_answer(answer);
+  });
 }
 
 int run_equivalent(const Command& self, int argc, char** argv) {
   const ParsedArgs args(self, {{"--shortest", false}}, argc, argv);
   auto [a, b] = two_languages(self, args);
-  return within_budget(
-      [&] { return language_answer(equivalentFSM(a, b, UList(args.has("--shortest") ? 1 : 0))); });
+  return within_budget([&] {
+    UList answer;
+    {
+      LibraryProgress shown;
+      answer = equivalentFSM(a, b, UList(args.has("--shortest") ? 1 : 0));
+    }
+    return language_answer(answer);
+  });
 }
 
 }  // namespace
