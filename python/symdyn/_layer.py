@@ -68,7 +68,8 @@ class Orbit(np.ndarray if np is not None else object):
         return self.png()
 
 
-def orbit(ca: CA, cells, steps: int, cyclic: bool = False) -> Orbit:
+def orbit(ca: CA, cells: str | list[int] | np.ndarray, steps: int,
+          cyclic: bool = False) -> Orbit:
     """The configurations at times 0 .. steps of `cells` (a sequence, an array or a text of
     digits such as "00100") under `ca`, with fixed zero (default) or cyclic boundary.
 
@@ -85,7 +86,8 @@ def orbit(ca: CA, cells, steps: int, cyclic: bool = False) -> Orbit:
     return Orbit(shaped.astype(_cell_dtype(ca.k)), ca.k)
 
 
-def transient_period(ca: CA, cells, bound: int = 16384, cyclic: bool = False) -> tuple:
+def transient_period(ca: CA, cells: str | list[int] | np.ndarray, bound: int = 16384,
+                     cyclic: bool = False) -> tuple[int, int]:
     """(transient, period) of the orbit of `cells` under a 2-state `ca`; (0, 0) when no
     configuration repeats within `bound` steps. Raises ValueError for k != 2 or a bad cell."""
     return _symdyn.transient_periodic_ca(ca, _configuration(cells), int(bound), int(bool(cyclic)))
@@ -111,7 +113,7 @@ def element_array(sg: SGroup) -> np.ndarray:
     return images - 1
 
 
-def dclass_arrays(sg: SGroup) -> list:
+def dclass_arrays(sg: SGroup) -> list[np.ndarray]:
     """The regular D-classes of a semigroup made at level 2, each an int32 array of shape
     (kdim, idim, hdim, degree): [r, l, h] is the h-th element of the H-class in R-class r and
     L-class l, as the images of the points, all counted from 0. Raises ValueError below
@@ -125,8 +127,8 @@ def dclass_arrays(sg: SGroup) -> list:
     return [np.array(d[1:], dtype=np.int32).reshape(*d[0], sg.degree) - 1 for d in found]
 
 
-def semigroup(machine: "SA | FA | DFA | list[int]", level: int = 2,
-              monoid: bool = False, progress=None) -> SGroup:
+def semigroup(machine: SA | FA | DFA | list[int], level: int = 2,
+              monoid: bool = False, progress: Callable | bool | None = None) -> SGroup:
     """The transition semigroup of an SA, FA or DFA (one generator per letter, an SA or FA
     through its subset DFA, as transitionSG), or the semigroup of a generator table given as
     (n, k, images counted from 0...) like makeSG takes. `level` 0 elements only, 1 also
@@ -148,7 +150,8 @@ def _semigroup(machine, level, monoid):
     return _symdyn.makeSG(machine, int(level))
 
 
-def minimize(machine: SA | FA | DFA, labels: bool = False, progress=None) -> DFA:
+def minimize(machine: SA | FA | DFA, labels: bool = False,
+             progress: Callable | bool | None = None) -> DFA:
     """The minimal DFA of an SA, FA or DFA (determinized first); with labels=True its states
     carry the labels of the states they merge. `progress` as symdyn.progress takes it."""
     if not isinstance(machine, (SA, FA, DFA)):
@@ -157,7 +160,8 @@ def minimize(machine: SA | FA | DFA, labels: bool = False, progress=None) -> DFA
         return _symdyn.minimizeFSM(machine, 0 if labels else 1)
 
 
-def determinize(machine: SA | FA | DFA, labels: bool = False, progress=None) -> DFA:
+def determinize(machine: SA | FA | DFA, labels: bool = False,
+                progress: Callable | bool | None = None) -> DFA:
     """The subset construction of an SA or FA (a DFA comes back unchanged). `progress` as
     symdyn.progress takes it."""
     if isinstance(machine, DFA):

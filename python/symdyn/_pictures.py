@@ -24,13 +24,13 @@ def _png(pixels, color_type):
             + chunk(b"IDAT", zlib.compress(rows.tobytes(), 6)) + chunk(b"IEND", b""))
 
 
-def png_gray(pixels):
+def png_gray(pixels: "np.ndarray") -> bytes:
     """PNG bytes of a 2-D array of 8-bit gray levels (0 black, 255 white)."""
     need_numpy("png_gray")
     return _png(np.ascontiguousarray(pixels, dtype=np.uint8), 0)
 
 
-def png_rgb(pixels):
+def png_rgb(pixels: "np.ndarray") -> bytes:
     """PNG bytes of an array of shape (height, width, 3) of 8-bit red, green and blue."""
     need_numpy("png_rgb")
     pixels = np.ascontiguousarray(pixels, dtype=np.uint8)
@@ -48,7 +48,8 @@ def _palette(k, colors):
     return _parse_palette(text, k)
 
 
-def draw_orbit(cells, k=2, scale=None, colors=None):
+def draw_orbit(cells: "np.ndarray", k: int = 2, scale: "int | None" = None,
+               colors: "str | list[str] | None" = None) -> bytes:
     """PNG bytes of a space-time diagram: row t is the configuration at time t, painted as
     `symdyn draw` paints it: with 2 states 0 white and 1 black, with more states (or with
     `colors`) in colour: white, black, red, blue, green, ... (`orbit_palette(k)`). `colors`
@@ -92,7 +93,7 @@ def _count(n, what):
     return f"{n} {what}" + ("" if n == 1 else "es")
 
 
-def eggbox_svg(sg):
+def eggbox_svg(sg: "SGroup") -> str:
     """SVG of the egg-box diagrams of the regular D-classes of a semigroup computed at level 2:
     one grid per D-class, rows its R-classes, columns its L-classes, each cell an H-class
     listing its elements by name; H-classes that hold an idempotent (the groups) are shaded

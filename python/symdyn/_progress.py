@@ -39,7 +39,7 @@ class _Bars:
 
 
 @contextlib.contextmanager
-def progress(callback=True):
+def progress(callback: "Callable[[str, str, int, int], None] | bool | None" = True):
     """While the block runs, the long library calls of this thread report how far they are:
     `callback(what, unit, done, total)` (total 0 when not known) is called at most ten times a
     second, for instance with ("semigroup", "elements", 400000, 0). `True` shows a tqdm bar
