@@ -16,14 +16,14 @@ deps:
 
 build:
 	@bash scripts/deps.sh build
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSYMDYN_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS)
 
 # The first run: builds the orbit tool alone, quietly (the log is shown only on failure).
 run:
 	@bash scripts/deps.sh run
 	@mkdir -p build
-	@{ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) && \
+	@{ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSYMDYN_TESTS=OFF $(CMAKE_FLAGS) && \
 	   cmake --build build -j $(JOBS) --target orbit; } >build/run.log 2>&1 || \
 	 { cat build/run.log; exit 1; }
 	@./build/bin/orbit -c -m 90 8
@@ -61,7 +61,7 @@ compare:
 
 python:
 	@bash scripts/deps.sh build
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSYMDYN_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS) --target python
 
 bench:
@@ -75,7 +75,7 @@ bench:
 # PREFIX=~/.local, no root needed).
 install:
 	@bash scripts/deps.sh build
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSYMDYN_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS)
 	cmake --install build --prefix $(PREFIX)
 	@if [ -f build/python/symdyn/_build_info.py ]; then \

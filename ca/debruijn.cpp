@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <symdyn/budget.h>
 #include <symdyn/ca.h>
 #include <symdyn/debruijn.h>
 #include <symdyn/diagnostics.h>
@@ -35,6 +36,7 @@ int count_preimages(const uvector& t, int32_t k, uint32_t w, uint32_t m, uint64_
   std::vector<Counter> counter(images, 0);
   uvector cells(m + w - 1, 0);
   for (uint64_t x = 0; x < blocks; ++x) {
+    if ((x & 0xffff) == 0) check_cancel();
     int64_t v = 0;
     for (uint32_t i = 0; i < w; ++i) v = v * k + cells[i];
     uint64_t y = static_cast<uint64_t>(t[v]);
@@ -119,6 +121,7 @@ void compose_ca(const CA& A, const CA& B, CA& R) {
   tR.reserve(TW);
   uvector cells(W, 0);
   for (uint64_t x = 0; x < TW; ++x) {
+    if ((x & 0xffff) == 0) check_cancel();
     int64_t v = 0;
     for (uint32_t i = 0; i < A.width; ++i) v = v * k + cells[i];
     int64_t y = tA[v];

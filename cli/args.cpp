@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
 #include <symdyn/diagnostics.h>
+#include <symdyn/preconditions.h>
 #include <symdyn/version.h>
 
 #include "interrupt.h"
@@ -173,7 +175,10 @@ uint64_t parse_number(const ParsedArgs& args, const std::string& what, const std
   }
   uint64_t value = 0;
   if (!digits_value(text, value) || value < lo || value > hi) {
-    usage_error(args.command(), what + ": " + text + " is out of range" + bounds(lo, hi));
+    usage_error(
+        args.command(),
+        number_range_problem(what, text, static_cast<int64_t>(std::min<uint64_t>(lo, INT64_MAX)),
+                             static_cast<int64_t>(std::min<uint64_t>(hi, INT64_MAX))));
   }
   return value;
 }

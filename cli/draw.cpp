@@ -1,14 +1,16 @@
 // draw: the space-time diagram of a cellular automaton as a PNG or PBM image.
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <symdyn/palette.h>
 
 #include "args.h"
 #include "automaton.h"
 #include "commands.h"
 #include "evolution.h"
 #include "image.h"
+#include "progress.h"
 #include "seed.h"
 
 namespace symdyn::cli {
@@ -30,60 +32,10 @@ bool ends_with(const std::string& text, const std::string& suffix) {
   return true;
 }
 
-struct Rgb {
-  uint8_t r, g, b;
-};
-
-// White and black as for two states, then well-separated colours, then hues a golden angle
-// apart for the rest.
-std::vector<Rgb> default_palette(uint32_t k) {
-  static const Rgb kFirst[] = {{255, 255, 255}, {0, 0, 0},       {228, 26, 28},  {55, 126, 184},
-                               {77, 175, 74},   {152, 78, 163},  {255, 127, 0},  {255, 255, 51},
-                               {166, 86, 40},   {247, 129, 191}, {153, 153, 153}};
-  std::vector<Rgb> palette;
-  for (uint32_t s = 0; s < k; ++s) {
-    if (s < std::size(kFirst)) {
-      palette.push_back(kFirst[s]);
-      continue;
-    }
-    const double hue = std::fmod(s * 137.508, 360.0) / 60.0;
-    const double x = 1 - std::fabs(std::fmod(hue, 2.0) - 1);
-    const double v = s % 2 == 0 ? 0.9 : 0.6;
-    double rgb[3] = {0, 0, 0};
-    const int sector = static_cast<int>(hue);
-    const int big[] = {0, 1, 1, 2, 2, 0};
-    const int small[] = {1, 0, 2, 1, 0, 2};
-    rgb[big[sector]] = v;
-    rgb[small[sector]] = x * v;
-    palette.push_back({static_cast<uint8_t>(rgb[0] * 255), static_cast<uint8_t>(rgb[1] * 255),
-                       static_cast<uint8_t>(rgb[2] * 255)});
-  }
-  return palette;
-}
-
 std::vector<Rgb> parse_colors(const ParsedArgs& args, const std::string& text, uint32_t k) {
   std::vector<Rgb> palette;
-  std::size_t start = 0;
-  for (;;) {
-    const auto comma = text.find(',', start);
-    std::string c = text.substr(start, comma == std::string::npos ? comma : comma - start);
-    if (!c.empty() && c[0] == '#') c.erase(0, 1);
-    if (c.size() != 6 || c.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-      usage_error(args.command(),
-                  "--colors: expected colours RRGGBB (hexadecimal, '#' allowed) "
-                  "separated by commas, got '" +
-                      text + "'");
-    }
-    const auto value = std::stoul(c, nullptr, 16);
-    palette.push_back({static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
-                       static_cast<uint8_t>(value)});
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  if (palette.size() != k) {
-    usage_error(args.command(), "--colors: " + std::to_string(palette.size()) +
-                                    " colours given for " + std::to_string(k) + " states");
-  }
+  const std::string problem = parse_palette(text, k, palette);
+  if (!problem.empty()) usage_error(args.command(), "--colors: " + problem);
   return palette;
 }
 
@@ -129,7 +81,7 @@ int run(const Command& self, int argc, char** argv) {
   }
   const std::vector<Rgb> palette = args.has("--colors")
                                        ? parse_colors(args, args.value("--colors", ""), shape.k)
-                                       : default_palette(shape.k);
+                                       : orbit_palette(shape.k);
   if (len * scale > kMaxWidthPixels || (steps + 1) * scale > kMaxHeightPixels) {
     usage_error(self, "the image would be larger than " + std::to_string(kMaxWidthPixels) + " x " +
                           std::to_string(kMaxHeightPixels) + " pixels");
@@ -147,7 +99,9 @@ int run(const Command& self, int argc, char** argv) {
   const auto width = static_cast<uint32_t>(len * scale);
   BitmapWriter image(path, format, width, static_cast<uint32_t>((steps + 1) * scale));
   std::vector<uint8_t> pixels(colour ? 3 * std::size_t{width} : width, 0);
-  evolution.run(steps, jobs, true, [&](uint64_t, const RowView& row) {
+  Progress progress("draw", "rows", steps + 1);
+  evolution.run(steps, jobs, true, [&](uint64_t t, const RowView& row) {
+    if ((t & 255) == 0) progress.update(t);
     const auto cell = [&](uint64_t x) { return row.cell(static_cast<int64_t>(x / scale)); };
     if (colour) {
       for (uint64_t x = 0; x < width; ++x) {
@@ -162,6 +116,7 @@ int run(const Command& self, int argc, char** argv) {
     for (uint64_t x = 0; x < width; ++x) pixels[x] = cell(x) != 0 ? 1 : 0;
     for (uint64_t r = 0; r < scale; ++r) image.row(pixels);
   });
+  progress.finish();
   image.finish();
   return kExitOk;
 }

@@ -8,6 +8,7 @@
 #include "automaton.h"
 #include "commands.h"
 #include "evolution.h"
+#include "progress.h"
 #include "seed.h"
 
 namespace symdyn::cli {
@@ -54,13 +55,16 @@ int run(const Command& self, int argc, char** argv) {
   }
   uint64_t population = 0;
   const auto start = std::chrono::steady_clock::now();
-  evolution.run(steps, jobs, false, [&](uint64_t, const RowView& row) {
+  Progress progress("evolve", "steps", steps);
+  evolution.run(steps, jobs, false, [&](uint64_t t, const RowView& row) {
+    if ((t & 1023) == 0) progress.update(t);
     if (row.bits != nullptr) {
       population = static_cast<uint64_t>(row.bits->population());
       return;
     }
     for (uint64_t j = 0; j < len; ++j) population += row.cells[j] != 0 ? 1 : 0;
   });
+  progress.finish();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("steps=%llu cells=%llu population=%llu seconds=%.3f\n",

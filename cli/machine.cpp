@@ -23,11 +23,13 @@
 #include <symdyn/minimize.h>
 #include <symdyn/ops.h>
 #include <symdyn/ops_fsm.h>
+#include <symdyn/preconditions.h>
 #include <symdyn/sync.h>
 #include <symdyn/values.h>
 
 #include "args.h"
 #include "commands.h"
+#include "progress.h"
 #include "regex_operand.h"
 #include "stdin_buffer.h"
 #include "value_file.h"
@@ -129,7 +131,12 @@ int run_minimize(const Command& self, int argc, char** argv) {
   UList value = read_value(in);
   require_automaton(self, value, in);
   return within_budget([&] {
-    write_value(minimizeMethodFSM(std::move(value), UList(method)), out);
+    UList result;
+    {
+      LibraryProgress shown;
+      result = minimizeMethodFSM(std::move(value), UList(method));
+    }
+    write_value(result, out);
     return kExitOk;
   });
 }
@@ -141,7 +148,12 @@ int run_determinize(const Command& self, int argc, char** argv) {
   require_automaton(self, value, in);
   // A DFA is already deterministic: it passes through unchanged.
   return within_budget([&] {
-    write_value(value.atom_type() == DFAA ? value : dfaFSM(std::move(value), UList(1)), out);
+    UList result = value;
+    if (value.atom_type() != DFAA) {
+      LibraryProgress shown;
+      result = dfaFSM(std::move(value), UList(1));
+    }
+    write_value(result, out);
     return kExitOk;
   });
 }
@@ -151,7 +163,11 @@ int run_fischer(const Command& self, int argc, char** argv) {
   const auto [in, out] = in_out(args);
   const UList value = read_value(in);
   require_automaton(self, value, in);
-  const UList result = fischerSA(UList(new SAAtom(as_sa(value))));
+  UList result;
+  {
+    LibraryProgress shown;
+    result = fischerSA(UList(new SAAtom(as_sa(value))));
+  }
   const UList sizes = result.car();
   if (args.has("--sizes")) {
     std::cerr << "fischer: subset automaton " << sizes.car().ivalue() << " states, minimal "
@@ -177,8 +193,12 @@ int run_sync(const Command& self, int argc, char** argv) {
   const bool exact = args.has("--exact") || args.has("--shortest");
   return within_budget([&] {
     const UList machine(new SAAtom(sa));
-    const UList found = exact ? synchronizeExactSA(machine, UList(args.has("--shortest") ? 1 : 0))
-                              : synchronizeSA(machine);
+    UList found;
+    {
+      LibraryProgress shown;
+      found = exact ? synchronizeExactSA(machine, UList(args.has("--shortest") ? 1 : 0))
+                    : synchronizeSA(machine);
+    }
     if (found.is_nil()) {
       std::cout << "not synchronizing\n";
     } else {
@@ -202,13 +222,9 @@ std::pair<UList, UList> two_languages(const Command& self, const ParsedArgs& arg
   UList b = read_value(ops[1]);
   require_automaton(self, b, ops[1]);
   match_regex_alphabets(ops[0], a, ops[1], b);
-  const uint32_t ka = as_sa(a)._k, kb = as_sa(b)._k;
-  if (ka != kb) {
-    input_error(display_name(ops[0]) + " has " + std::to_string(ka) + " letters and " +
-                display_name(ops[1]) + " has " + std::to_string(kb) +
-                "; the languages must share their alphabet");
-  }
-  if (ka > 31) input_error("more than 31 letters are not supported");
+  const std::string problem =
+      shared_alphabet_problem(as_sa(a)._k, as_sa(b)._k, display_name(ops[0]), display_name(ops[1]));
+  if (!problem.empty()) input_error(problem);
   return {std::move(a), std::move(b)};
 }
 
@@ -224,15 +240,27 @@ int language_answer(const UList& answer) {
 int run_includes(const Command& self, int argc, char** argv) {
   const ParsedArgs args(self, {{"--shortest", false}}, argc, argv);
   auto [a, b] = two_languages(self, args);
-  return within_budget(
-      [&] { return language_answer(includesFSM(a, b, UList(args.has("--shortest") ? 1 : 0))); });
+  return within_budget([&] {
+    UList answer;
+    {
+      LibraryProgress shown;
+      answer = includesFSM(a, b, UList(args.has("--shortest") ? 1 : 0));
+    }
+    return language_answer(answer);
+  });
 }
 
 int run_equivalent(const Command& self, int argc, char** argv) {
   const ParsedArgs args(self, {{"--shortest", false}}, argc, argv);
   auto [a, b] = two_languages(self, args);
-  return within_budget(
-      [&] { return language_answer(equivalentFSM(a, b, UList(args.has("--shortest") ? 1 : 0))); });
+  return within_budget([&] {
+    UList answer;
+    {
+      LibraryProgress shown;
+      answer = equivalentFSM(a, b, UList(args.has("--shortest") ? 1 : 0));
+    }
+    return language_answer(answer);
+  });
 }
 
 }  // namespace

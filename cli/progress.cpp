@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include <symdyn/budget.h>
 
@@ -18,6 +19,21 @@ std::string format_duration(double seconds) {
                 static_cast<unsigned long long>(total / 60 % 60),
                 static_cast<unsigned long long>(total % 60));
   return text;
+}
+
+LibraryProgress::LibraryProgress()
+    : previous_(set_progress_listener(&LibraryProgress::hear, this)) {}
+
+LibraryProgress::~LibraryProgress() {
+  set_progress_listener(previous_, nullptr);
+  if (line_) line_->finish();
+}
+
+void LibraryProgress::hear(const ProgressReport& report, void* self) {
+  auto& shown = *static_cast<LibraryProgress*>(self);
+  if (!shown.line_)
+    shown.line_ = std::make_unique<Progress>(report.what, report.unit, report.total);
+  shown.line_->update(report.done);
 }
 
 Progress::Progress(std::string what, std::string unit, uint64_t total)

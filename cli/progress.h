@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include <symdyn/progress.h>
 
 namespace symdyn::cli {
 
@@ -43,6 +46,24 @@ class Progress {
   std::string line_;      // the text drawn last
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_;
+};
+
+/// While it lives, the library's progress reports on this thread draw a progress line, made at
+/// the first report with the report's names and total (on a terminal only, as `Progress`).
+/// Its end erases the line, before the results are written.
+class LibraryProgress {
+ public:
+  LibraryProgress();
+  ~LibraryProgress();
+  LibraryProgress(const LibraryProgress&) = delete;
+  LibraryProgress& operator=(const LibraryProgress&) = delete;
+
+ private:
+  static void hear(const ProgressReport& report, void* self);
+
+  std::unique_ptr<Progress> line_;
+  std::string what_;
+  ProgressListener previous_;
 };
 
 /// "1:02:03" for a number of seconds.

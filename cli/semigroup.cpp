@@ -12,6 +12,7 @@
 #include <symdyn/budget.h>
 #include <symdyn/diagnostics.h>
 #include <symdyn/ioatom.h>
+#include <symdyn/sgexport.h>
 #include <symdyn/sgops.h>
 #include <symdyn/sgroup.h>
 #include <symdyn/sgstructure.h>
@@ -20,6 +21,7 @@
 
 #include "args.h"
 #include "commands.h"
+#include "progress.h"
 #include "value_file.h"
 
 namespace symdyn::cli {
@@ -30,11 +32,7 @@ namespace {
 // can take 8*N^2 bytes: 8 MB at this degree, where the library's own limit would allow 32 GB.
 constexpr uint64_t kMaxPoints = 1024;
 
-struct Generators {
-  int32_t n = 0;
-  int32_t k = 0;
-  uvector table;
-};
+using Generators = SGGenerators;
 
 // The letters of the machine in `path` as generators: a DFA's own, an SA's or FA's through
 // its subset DFA; with `monoid` the identity after them.
@@ -84,162 +82,6 @@ Generators operand_generators(const Command& self, const ParsedArgs& args) {
   return g;
 }
 
-// ---- GAP ------------------------------------------------------------------------------------
-
-// A word over the generator letters as a product of the free generators F.1, F.2, ...
-std::string gap_word(const std::string& word) {
-  std::string out;
-  for (char c : word) {
-    if (!out.empty()) out += '*';
-    out += "F." + std::to_string(static_cast<unsigned char>(c) - 96);
-  }
-  return out;
-}
-
-void write_gap(std::ostream& os, const Generators& g, const SGroup* sg) {
-  if (g.k == 0) {
-    os << "# no generators: the empty semigroup\n";
-    return;
-  }
-  os << "S := Semigroup(";
-  for (int32_t j = 0; j < g.k; ++j) {
-    os << (j > 0 ? ", " : "") << "Transformation([";
-    for (int32_t p = 0; p < g.n; ++p) os << (p > 0 ? ", " : "") << g.table[j * g.n + p] + 1;
-    os << "])";
-  }
-  os << ");\n";
-  if (sg == nullptr) return;
-  os << "F := FreeSemigroup(" << g.k << ");\n";
-  os << "R := [";
-  for (size_t e = 0; e < sg->equations.size(); ++e) {
-    os << (e > 0 ? ",\n      " : "") << "[" << gap_word(sg->equations[e].first) << ", "
-       << gap_word(sg->equations[e].second) << "]";
-  }
-  os << "];\n";
-  os << "P := F / R;\n";
-}
-
-// ---- JSON -----------------------------------------------------------------------------------
-
-// Names use the characters from 'a' on; those past the ASCII letters are escaped.
-std::string json_string(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u == '"' || u == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20 || u >= 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", u);
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-template <class It>
-void json_images(std::ostream& os, It first, It last) {
-  os << "[";
-  for (It it = first; it != last; ++it) os << (it != first ? "," : "") << *it + 1;
-  os << "]";
-}
-
-struct Listings {
-  bool elements, names, equations, dclasses;
-};
-
-void write_json(std::ostream& os, const Generators& g, const SGroup* sg, const Listings& want,
-                const SGStructure* st) {
-  os << "{\n  \"degree\": " << g.n << ",\n  \"generators\": [";
-  for (int32_t j = 0; j < g.k; ++j) {
-    os << (j > 0 ? ", " : "");
-    json_images(os, g.table.begin() + j * g.n, g.table.begin() + (j + 1) * g.n);
-  }
-  os << "]";
-  if (sg != nullptr) {
-    os << ",\n  \"summary\": {\"size\": " << sg->size
-       << ", \"identity\": " << (sg->hasIdentity ? "true" : "false")
-       << ", \"idempotents\": " << sg->numIdempotents << ", \"idempotentsByRank\": [";
-    for (size_t r = 0; r < sg->idempotentsByRank.size(); ++r)
-      os << (r > 0 ? "," : "") << sg->idempotentsByRank[r];
-    os << "]";
-    if (!sg->dclassShapes.empty()) {
-      os << ", \"dclassShapes\": [";
-      for (size_t d = 0; d < sg->dclassShapes.size(); ++d) {
-        const DClassShape& s = sg->dclassShapes[d];
-        os << (d > 0 ? "," : "") << "[" << s[0] << "," << s[1] << "," << s[2] << "]";
-      }
-      os << "]";
-    }
-    os << "}";
-    const size_t n = sg->degree;
-    if (want.elements) {
-      os << ",\n  \"elements\": [";
-      for (size_t e = 0; e < sg->size; ++e) {
-        os << (e > 0 ? ",\n    " : "\n    ") << "{\"images\": ";
-        json_images(os, sg->elements.begin() + e * n, sg->elements.begin() + (e + 1) * n);
-        os << ", \"name\": " << json_string(sg->names[e]) << "}";
-      }
-      os << "]";
-    }
-    if (want.names) {
-      os << ",\n  \"names\": [";
-      for (size_t e = 0; e < sg->size; ++e) os << (e > 0 ? ", " : "") << json_string(sg->names[e]);
-      os << "]";
-    }
-    if (want.equations) {
-      os << ",\n  \"equations\": [";
-      for (size_t e = 0; e < sg->equations.size(); ++e)
-        os << (e > 0 ? ", " : "") << "[" << json_string(sg->equations[e].first) << ", "
-           << json_string(sg->equations[e].second) << "]";
-      os << "]";
-    }
-    if (want.dclasses) {
-      os << ",\n  \"dclasses\": [";
-      for (size_t d = 0; d < sg->dclasses.size(); ++d) {
-        const DClass& c = sg->dclasses[d];
-        os << (d > 0 ? ",\n    " : "\n    ") << "{\"shape\": [" << c.kdim << "," << c.idim << ","
-           << c.hdim << "], \"hclasses\": [";
-        for (size_t k = 0; k < c.kdim; ++k)
-          for (size_t i = 0; i < c.idim; ++i) {
-            os << (k + i > 0 ? ", " : "") << "[";
-            for (size_t h = 0; h < c.hdim; ++h) {
-              os << (h > 0 ? "," : "");
-              auto at = c.data.begin() + k * c.strideK + i * c.strideI + h * c.wdth;
-              json_images(os, at, at + c.wdth);
-            }
-            os << "]";
-          }
-        os << "]}";
-      }
-      os << "]";
-    }
-  }
-  if (st != nullptr) {
-    size_t regular = 0;
-    for (const DClassSummary& d : st->dclasses) regular += d.regular;
-    os << ",\n  \"structure\": {\"size\": " << st->size
-       << ", \"dclassCount\": " << st->dclasses.size() << ", \"regular\": " << regular
-       << ", \"idempotents\": " << st->numIdempotents << ", \"rclasses\": " << st->numRClasses
-       << ", \"lclasses\": " << st->numLClasses << ", \"dclasses\": [";
-    for (size_t d = 0; d < st->dclasses.size(); ++d) {
-      const DClassSummary& c = st->dclasses[d];
-      os << (d > 0 ? ",\n    " : "\n    ") << "{\"rank\": " << c.rank
-         << ", \"rclasses\": " << c.numR << ", \"lclasses\": " << c.numL
-         << ", \"hsize\": " << c.hsize << ", \"size\": " << c.size
-         << ", \"regular\": " << (c.regular ? "true" : "false")
-         << ", \"idempotents\": " << c.idempotents << ", \"representative\": ";
-      json_images(os, c.representative.begin(), c.representative.end());
-      os << "}";
-    }
-    os << "]}";
-  }
-  os << "\n}\n";
-}
-
 // ---- the command ------------------------------------------------------------------------------
 
 int run_checked(const Command& self, const ParsedArgs& args) {
@@ -251,8 +93,8 @@ int run_checked(const Command& self, const ParsedArgs& args) {
       args.has("--format")
           ? parse_choice(args, "--format", args.value("--format", ""), {"text", "gap", "json"})
           : "text";
-  const Listings want{args.has("--elements"), args.has("--names"), args.has("--equations"),
-                      args.has("--dclasses")};
+  const SGListings want{args.has("--elements"), args.has("--names"), args.has("--equations"),
+                        args.has("--dclasses")};
   const bool structure = args.has("--structure");
   if (format == "gap" &&
       (want.elements || want.names || want.equations || want.dclasses || structure))
@@ -274,17 +116,20 @@ int run_checked(const Command& self, const ParsedArgs& args) {
                            ? machine_generators(args.value("--dfa", ""), args.has("--monoid"))
                            : operand_generators(self, args);
   SGroup sg;
-  if (enumerate) {
-    SGroupBuilder builder(g.n, g.k, g.table);
-    generate(builder, sg, static_cast<int>(level));
-  }
   SGStructure st;
-  if (structure) sg_structure(g.n, g.k, g.table, st);
+  {
+    LibraryProgress shown;  // erased before the first result line
+    if (enumerate) {
+      SGroupBuilder builder(g.n, g.k, g.table);
+      generate(builder, sg, static_cast<int>(level));
+    }
+    if (structure) sg_structure(g.n, g.k, g.table, st);
+  }
 
   if (format == "gap") {
-    write_gap(std::cout, g, &sg);
+    write_sg_gap(std::cout, g, &sg);
   } else if (format == "json") {
-    write_json(std::cout, g, enumerate ? &sg : nullptr, want, structure ? &st : nullptr);
+    write_sg_json(std::cout, g, enumerate ? &sg : nullptr, want, structure ? &st : nullptr);
   } else {
     if (enumerate) {
       print_summary(std::cout, sg);

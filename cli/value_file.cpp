@@ -12,6 +12,7 @@
 #include <symdyn/budget.h>
 #include <symdyn/fsm.h>
 #include <symdyn/ioatom.h>
+#include <symdyn/preconditions.h>
 #include <symdyn/values.h>
 
 #include "args.h"
@@ -23,12 +24,6 @@ namespace symdyn::cli {
 std::string display_name(const std::string& path) {
   return path == "-" ? "standard input" : path;
 }
-
-// The sizes of an SA or FA file are not backed by data (a machine of n states may list no
-// transition at all), yet the commands build tables of n and of n*k entries from them: a few
-// bytes must not ask for gigabytes. A DFA file lists its n*k targets, so it needs no limit.
-constexpr uint64_t kMaxUnbackedStates = uint64_t{1} << 20;
-constexpr uint64_t kMaxUnbackedCells = uint64_t{1} << 22;
 
 // One value from a file in the value file form; anything else is an input error.
 UList read_value(const std::string& path) {
@@ -48,21 +43,8 @@ UList read_value(const std::string& path) {
   check_cancel();  // an interrupted read is no end of the input
   if (in.bad()) input_error("cannot read " + display_name(path) + ": " + std::strerror(errno));
   if (!error.empty()) input_error(error);
-  const int tag = value.atom_type();
-  if (tag != SAA && tag != FAA && tag != DFAA && tag != CAA) {
-    input_error(display_name(path) + ": not a value file (expected SA, FA, DFA or CA)");
-  }
-  if (tag == SAA || tag == FAA) {
-    const SA& m = tag == SAA ? sa_value(value) : fa_value(value);
-    const uint64_t cells = uint64_t{m._n} * std::max<uint64_t>(m._k, 1);
-    if (m._n > kMaxUnbackedStates || cells > kMaxUnbackedCells) {
-      input_error(display_name(path) + ": " + (tag == SAA ? "SA" : "FA") + " of " +
-                  std::to_string(m._n) + " states and " + std::to_string(m._k) +
-                  " letters is too large (at most " + std::to_string(kMaxUnbackedStates) +
-                  " states, and states times letters at most " + std::to_string(kMaxUnbackedCells) +
-                  ")");
-    }
-  }
+  const std::string problem = value_file_problem(value, display_name(path));
+  if (!problem.empty()) input_error(problem);
   return value;
 }
 

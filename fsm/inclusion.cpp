@@ -6,6 +6,7 @@
 
 #include <symdyn/budget.h>
 #include <symdyn/inclusion.h>
+#include <symdyn/progress.h>
 
 namespace symdyn {
 
@@ -79,6 +80,7 @@ class InclusionSearch {
       if ((head & 1023) == 0) {
         check_cancel();
         charge_.set(bytes());
+        report_progress("inclusion", "state sets", head);
       }
       if (dead_[head]) continue;
       const int32_t x = static_cast<int32_t>(head);
@@ -228,6 +230,7 @@ LanguageAnswer dfa_equivalent(const DFA& A, const DFA& B, bool shortest) {
     if ((head & 1023) == 0) {
       check_cancel();
       charge.set(pa.capacity() * 16 + seen.size() * 32 + classes.up.capacity() * 4);
+      report_progress("equivalence", "state pairs", head);
     }
     for (uint32_t a = 0; a < k; ++a) {
       const int32_t p = A.trans(pa[head], static_cast<int32_t>(a));

@@ -11,6 +11,7 @@
 
 #include <symdyn/budget.h>
 #include <symdyn/minimize.h>
+#include <symdyn/progress.h>
 
 #include "prefault.h"
 
@@ -252,7 +253,11 @@ int32_t Refinement::run() {
   push_block(E);
   push_block(1 - E);
   for (uint32_t step = 0; !stack_.empty(); ++step) {
-    if ((step & 4095) == 0) check_cancel();
+    if ((step & 4095) == 0) {
+      check_cancel();
+      report_progress("minimize", "classes", static_cast<uint64_t>(blocks_),
+                      static_cast<uint64_t>(n_));
+    }
     const auto [B, a] = stack_.back();
     stack_.pop_back();
     --pending_[B];

@@ -58,10 +58,12 @@ uint32_t pair_automaton(const SA& M, SA& P) {
   std::vector<Transition> result;
   result.reserve(total);
   for (uint32_t a = 0; a < k; ++a)
-    for (size_t i = run[a]; i < run[a + 1]; ++i)
+    for (size_t i = run[a]; i < run[a + 1]; ++i) {
+      check_cancel();
       for (size_t j = i; j < run[a + 1]; ++j)
         result.push_back({pair_index(T[i].source, T[j].source, n), static_cast<int32_t>(a),
                           pair_index(T[i].target, T[j].target, n)});
+    }
   P.set(N, k, 2, 2, 2, 2, UList());
   P.transitions = std::move(result);
   return N;

@@ -9,6 +9,7 @@
 #include <symdyn/budget.h>
 #include <symdyn/check.h>
 #include <symdyn/diagnostics.h>
+#include <symdyn/progress.h>
 #include <symdyn/subset.h>
 
 #include "prefault.h"
@@ -408,6 +409,7 @@ int32_t SubsetTable::explore_within(size_t limit) {
   // explored in their turn: the subsets in discovery order are the breadth-first queue.
   for (size_t i = targets_.size() / k_; i < count_;) {
     check_cancel();
+    report_progress("subsets", "subsets", count_);
     const size_t count = std::min(batch, count_ - i);
     // Grown by a quarter at a time rather than doubled: the targets are a large part of a
     // table whose subsets are short.

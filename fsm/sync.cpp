@@ -5,6 +5,7 @@
 #include <symdyn/budget.h>
 #include <symdyn/check.h>
 #include <symdyn/fsm.h>
+#include <symdyn/progress.h>
 #include <symdyn/sync.h>
 
 #include "symbol_runs.h"
@@ -124,6 +125,7 @@ size_t synchronize_fischer(const SA& M, std::string& word) {
       if ((step & 1023) == 0) {
         check_cancel();
         charge.set(merging.size() * 64 + letters);
+        report_progress("sync", "pairs", step);
       }
       const int32_t x = queue.front();
       queue.pop_front();

@@ -4,6 +4,7 @@
 
 #include <symdyn/budget.h>
 #include <symdyn/fsm.h>
+#include <symdyn/progress.h>
 #include <symdyn/sync.h>
 
 namespace symdyn {
@@ -50,6 +51,7 @@ class SubsetSearch {
       if ((head & 255) == 0) {
         check_cancel();
         charge_.set(bytes());
+        report_progress("sync", "state sets", head);
       }
       for (uint32_t a = 0; a < k_; ++a) {
         image(head, a, T.data());

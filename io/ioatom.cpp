@@ -196,14 +196,25 @@ class Lexer {
 
 // The range checks; `mode` is the reading function's own. The condition text is the
 // diagnostic, so each use spells its condition exactly.
-#define SYMDYN_READ_RANGE(cond)                                                         \
-  do {                                                                                  \
-    if (!(cond)) {                                                                      \
-      if (mode == OnRange::report)                                                      \
-        in.fail(std::string(kind) + ": a state or symbol is out of range (" #cond ")"); \
-      SYMDYN_CHECK(cond, kReader);                                                      \
-    }                                                                                   \
+// The reported message goes on to say which number was read and how the file counts.
+#define SYMDYN_READ_RANGE(cond, number, limit)                                            \
+  do {                                                                                    \
+    if (!(cond)) {                                                                        \
+      if (mode == OnRange::report)                                                        \
+        in.fail(std::string(kind) + ": a state or symbol is out of range (" #cond "): " + \
+                range_detail(#number, number, limit));                                    \
+      SYMDYN_CHECK(cond, kReader);                                                        \
+    }                                                                                     \
   } while (false)
+
+// "the state 0 is not one of 1 .. 3 (states count from 1)", or the same of a symbol, whose
+// 0 is the empty word.
+std::string range_detail(const char* name, int64_t number, int64_t limit) {
+  const bool symbol = name[0] == 's';
+  return std::string(symbol ? "the symbol " : "the state ") + std::to_string(number) +
+         " is not one of " + (symbol ? "0" : "1") + " .. " + std::to_string(limit) +
+         (symbol ? " (symbols count from 1, 0 is the empty word)" : " (states count from 1)");
+}
 
 // Transitions "p s q" up to the end of the input or a word (a labels line); settles epsFree
 // from what was read. A transition cut short, or a byte no text holds, is malformed.
@@ -227,9 +238,9 @@ void read_transitions(Lexer& in, SA& m, int n, int k, OnRange mode, const char* 
                                  std::to_string(p) + " is cut short (" + cause + ")"};
     }
     // clang-format off
-    SYMDYN_READ_RANGE(0 <= s && s <= k);
-    SYMDYN_READ_RANGE(0 < p && p <= n);
-    SYMDYN_READ_RANGE(0 < q && q <= n);
+    SYMDYN_READ_RANGE(0 <= s && s <= k, s, k);
+    SYMDYN_READ_RANGE(0 < p && p <= n, p, n);
+    SYMDYN_READ_RANGE(0 < q && q <= n, q, n);
     // clang-format on
     if (s == 0) epsilon = true;
     if (m.transitions.size() == m.transitions.capacity()) {
@@ -252,7 +263,7 @@ void read_states(Lexer& in, int64_t count, IntSet& set, int n, OnRange mode, con
               " of " + std::to_string(count) + " numbers");
     }
     // clang-format off
-    SYMDYN_READ_RANGE(0 < q && q <= n);
+    SYMDYN_READ_RANGE(0 < q && q <= n, q, n);
     // clang-format on
     set.insert(q - 1);
   }
@@ -302,7 +313,7 @@ void read_matrix(Lexer& in, uvector& trmat, int n, int k, OnRange mode) {
               " targets");
     }
     // clang-format off
-    SYMDYN_READ_RANGE(0 < q && q <= n);
+    SYMDYN_READ_RANGE(0 < q && q <= n, q, n);
     // clang-format on
     if (trmat.size() == trmat.capacity()) charge.set((trmat.size() * 2 + 1) * sizeof(int32_t));
     trmat.push_back(q - 1);

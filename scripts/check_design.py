@@ -11,13 +11,13 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 # Layer of each public header (inc/symdyn/NAME.h); a header may include only its own layer or
 # lower ones. Keep in step with the table in docs/design.md.
 HEADER_LAYERS = {
-    0: "check diagnostics uvector budget version",
+    0: "check diagnostics uvector budget version progress",
     1: "bitvector bitmatrix intset bittrie symboltrie graph",
     2: "atom function listops",
-    3: "ca caevol capacked debruijn fsm dfa fa subset pair sync minimize fischer dfaproduct words inclusion "
+    3: "ca caevol capacked debruijn fsm dfa fa subset pair sync minimize fischer dfaproduct words inclusion accepts "
        "sgroup sgstructure sgtables "
        "regex language langformats",
-    4: "values printforms dot atomicfile",
+    4: "values printforms dot atomicfile sgexport palette",
     5: "ioatom",
     6: "ops ops_fsm sgops preconditions ops_lang",
     7: "symdyn",

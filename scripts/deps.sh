@@ -11,7 +11,8 @@ run=(cmake g++ make libgmp-dev libpng-dev)
 build=(python3 python3-dev pybind11-dev python3-numpy python3-setuptools python3-wheel python3-pip
        python3-venv help2man)
 test=(pkg-config googletest libgtest-dev libbenchmark-dev python3-pytest python3-dask
-      python3-distributed clang libclang-rt-14-dev clang-format parallel)
+      python3-distributed clang libclang-rt-14-dev clang-format parallel python3-nbclient
+      python3-ipykernel python3-tqdm)
 docs=(doxygen)
 optional=(graphviz)
 case "${1:-all}" in

@@ -5,6 +5,7 @@
 
 #include <symdyn/budget.h>
 #include <symdyn/diagnostics.h>
+#include <symdyn/progress.h>
 #include <symdyn/sgroup.h>
 
 #include "intvecset.h"
@@ -369,6 +370,7 @@ void walk_packed(SGroupBuilder& b, int level) {
     start += batch;
     b.charge_tables();
     check_cancel();
+    report_progress("semigroup", "elements", static_cast<uint64_t>(b.count()));
   }
 }
 
@@ -427,6 +429,7 @@ void walk_trie(SGroupBuilder& b, int level) {
     // Once per batch: on many points one batch already adds megabytes of trie nodes.
     b.charge_tables();
     check_cancel();
+    report_progress("semigroup", "elements", static_cast<uint64_t>(b.count()));
   }
   b.charge_tables();
 }

@@ -1,8 +1,10 @@
 // The preconditions of the algorithms, worded once. The texts name the algorithm that needs
 // them and, where the library's own stop quotes a condition, quote the same condition.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <symdyn/debruijn.h>
 #include <symdyn/preconditions.h>
@@ -198,6 +200,50 @@ std::string word_problem(const std::string& word, uint32_t k, const char* op) {
       return std::string(op) + ": the letter '" + shown_byte(c) + "' is not one of the " +
              std::to_string(k) + " symbols (a, b, ...)";
   }
+  return "";
+}
+
+std::string symbols_problem(const std::vector<int64_t>& symbols, uint32_t k, const char* op) {
+  for (int64_t s : symbols)
+    if (s < 1 || s > static_cast<int64_t>(k))
+      return std::string(op) + ": the symbol " + std::to_string(s) + " is not one of the " +
+             std::to_string(k) + " symbols (1 .. " + std::to_string(k) + ")";
+  return "";
+}
+
+std::string number_range_problem(const std::string& what, const std::string& text, int64_t lo,
+                                 int64_t hi) {
+  return what + ": " + text + " is out of range (from " + std::to_string(lo) + " to " +
+         std::to_string(hi) + ")";
+}
+
+std::string value_file_problem(const UList& value, const std::string& name) {
+  // The sizes of an SA or FA file are not backed by data (a machine of n states may list no
+  // transition at all), yet the commands build tables of n and of n*k entries from them: a few
+  // bytes must not ask for gigabytes. A DFA file lists its n*k targets, so it needs no limit.
+  constexpr uint64_t kMaxUnbackedStates = uint64_t{1} << 20;
+  constexpr uint64_t kMaxUnbackedCells = uint64_t{1} << 22;
+  const int tag = value.atom_type();
+  if (tag != SAA && tag != FAA && tag != DFAA && tag != CAA)
+    return name + ": not a value file (expected SA, FA, DFA or CA)";
+  if (tag == SAA || tag == FAA) {
+    const SA& m = tag == SAA ? sa_value(value) : fa_value(value);
+    const uint64_t cells = uint64_t{m._n} * std::max<uint64_t>(m._k, 1);
+    if (m._n > kMaxUnbackedStates || cells > kMaxUnbackedCells)
+      return name + ": " + (tag == SAA ? "SA" : "FA") + " of " + std::to_string(m._n) +
+             " states and " + std::to_string(m._k) + " letters is too large (at most " +
+             std::to_string(kMaxUnbackedStates) + " states, and states times letters at most " +
+             std::to_string(kMaxUnbackedCells) + ")";
+  }
+  return "";
+}
+
+std::string shared_alphabet_problem(uint32_t ka, uint32_t kb, const std::string& a,
+                                    const std::string& b) {
+  if (ka != kb)
+    return a + " has " + std::to_string(ka) + " letters and " + b + " has " + std::to_string(kb) +
+           "; the languages must share their alphabet";
+  if (ka > 31) return "more than 31 letters are not supported";
   return "";
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "atom.h"
 #include "ca.h"
@@ -54,6 +55,20 @@ std::string start_states_problem(const uvector& states, uint32_t n, const char* 
 /// Every letter of `word` given to `op` must be one of the k symbols a, b, ...; bytes that are
 /// not printable ASCII are shown as `\xNN`.
 std::string word_problem(const std::string& word, uint32_t k, const char* op);
+/// Every symbol of a word given to `op` as 1-based numbers must be one of 1 .. k.
+std::string symbols_problem(const std::vector<int64_t>& symbols, uint32_t k, const char* op);
+/// "WHAT: TEXT is out of range (from LO to HI)": a number argument outside its bounds, as the
+/// commands' options and the Python package's arguments report it.
+std::string number_range_problem(const std::string& what, const std::string& text, int64_t lo,
+                                 int64_t hi);
+/// "NAME: not a value file (expected SA, FA, DFA or CA)" unless `value` (read from NAME) is one
+/// of those; also refuses an SA or FA whose sizes would ask for far more memory than a file
+/// backs (more than 2^20 states, or states times letters past 2^22).
+std::string value_file_problem(const UList& value, const std::string& name);
+/// Two machines compared by their languages (includes, equivalent): the same number of
+/// letters, at most 31. `a` and `b` name them.
+std::string shared_alphabet_problem(uint32_t ka, uint32_t kb, const std::string& a,
+                                    const std::string& b);
 // The generator table of `SGroupBuilder`: generator_table_problem in sgroup.h.
 
 }  // namespace symdyn

@@ -29,6 +29,7 @@
 #include "listops.h"
 
 // Semiautomata, finite automata and deterministic automata.
+#include "accepts.h"
 #include "dfa.h"
 #include "dfaproduct.h"
 #include "fa.h"
@@ -57,7 +58,9 @@
 #include "ops.h"
 #include "ops_fsm.h"
 #include "ops_lang.h"
+#include "palette.h"
 #include "preconditions.h"
 #include "printforms.h"
+#include "sgexport.h"
 #include "sgops.h"
 #include "values.h"

@@ -143,12 +143,47 @@ bool signal_arrived();
 /// for Ctrl-C); a bare KeyboardInterrupt when the library was cancelled otherwise.
 [[noreturn]] void raise_interrupt();
 
-/// Runs the library call `f` with the GIL released, so that other Python threads run
-/// meanwhile, and with signals watched: the library's check_cancel() polls, a signal handler's
-/// exception ends the call and is raised here. `f` must not touch Python objects (values from
-/// Python callables take the GIL themselves).
+/// Keeps this thread's GIL through a library call until the library's first cancellation
+/// poll (check_cancel() polls at most every 20 ms), which hands it back for the rest of the
+/// call: a short call never pays for a GIL hand-off between threads (which costs far more than
+/// the call), a long one lets the other threads run. Ends with the GIL held again.
+class GilLease {
+ public:
+  GilLease();
+  ~GilLease();
+  GilLease(const GilLease&) = delete;
+  GilLease& operator=(const GilLease&) = delete;
+
+  /// The innermost lease of this thread, or null.
+  static GilLease* current();
+  bool handed_back() const { return saved_ != nullptr; }
+  /// Releases the GIL until the lease ends.
+  void hand_back();
+
+ private:
+  PyThreadState* saved_ = nullptr;
+  GilLease* outer_;
+};
+
+/// Runs the library call `f` with signals watched (the library's check_cancel() polls, a signal
+/// handler's exception ends the call and is raised here) under a GilLease: other Python threads
+/// run once the call has lasted. `f` must not touch Python objects (values from Python
+/// callables take the GIL themselves).
 template <class F>
 auto released(F&& f) -> decltype(f()) {
+  SignalWatch watch;
+  try {
+    GilLease lease;
+    return f();
+  } catch (const Cancelled&) {
+    raise_interrupt();
+  }
+}
+
+/// As `released`, but with the GIL released at once: for calls that may wait (a system call on
+/// a pipe), which must never wait holding it.
+template <class F>
+auto released_now(F&& f) -> decltype(f()) {
   SignalWatch watch;
   try {
     py::gil_scoped_release nogil;
@@ -184,5 +219,9 @@ void register_io(py::module_& m);
 void register_ops_fsm_more(py::module_& m);
 void register_sg_more(py::module_& m);
 void register_language(py::module_& m);
+void register_accepts(py::module_& m);
+void register_sg_export(py::module_& m);
+void register_palette(py::module_& m);
+void register_progress(py::module_& m);
 
 }  // namespace symdyn::python

@@ -137,6 +137,12 @@ UList leaf_to_value(py::handle object) {
   if (object.is_none()) return UList();
   if (py::isinstance<Value>(object)) return held(object.cast<Value&>());
   if (PyUnicode_Check(object.ptr())) return text_value(object);
+  // A numpy array is taken as the nested list of its entries wherever a list is, a numpy
+  // scalar as the Python number it holds.
+  if (py::hasattr(object, "__array_interface__") && py::hasattr(object, "tolist")) {
+    py::object plain = object.attr("tolist")();
+    if (!py::hasattr(plain, "__array_interface__")) return to_value(plain);
+  }
   if (PyIndex_Check(object.ptr())) return int_value(object);
   if (PyCallable_Check(object.ptr())) return function_value(object);
   throw py::type_error("cannot make a symdyn value of a Python " +

@@ -40,7 +40,10 @@ SYMDYN_HINT(TextHint, "str");
 SYMDYN_HINT(ProductOptionsHint, "int | list[int] | None");
 SYMDYN_HINT(SubsetsHint, "list[list[int]]");
 SYMDYN_HINT(IntListHint, "list[int]");
-SYMDYN_HINT(AnyHint, "object");
+SYMDYN_HINT(AnyHint, "ValueLike");
+SYMDYN_HINT(ValueLikeHint, "ValueLike");
+SYMDYN_HINT(SAArgsHint, "SA | list");
+SYMDYN_HINT(OptionalSGroupHint, "SGroup | None");
 SYMDYN_HINT(ListHint, "list");
 SYMDYN_HINT(OptionalListHint, "list | None");
 SYMDYN_HINT(SAListHint, "list[SA]");
@@ -53,8 +56,23 @@ SYMDYN_HINT(ComponentsHint, "list[list[int]] | None");
 SYMDYN_HINT(SyncHint, "list | None");
 SYMDYN_HINT(ConfigHint, "str | list[int]");
 SYMDYN_HINT(PathHint, "str | bytes | os.PathLike");
-SYMDYN_HINT(ValueFileHint, "SA | FA | DFA | CA | None");
+SYMDYN_HINT(ValueFileHint, "SA | FA | DFA | CA");
 SYMDYN_HINT(TargetHint, "str | bytes | os.PathLike | list");
+SYMDYN_HINT(WordHint, "str | list[int]");
+SYMDYN_HINT(BoolHint, "bool");
+SYMDYN_HINT(TransitionsHint, "list[tuple[int, int, int]]");
+SYMDYN_HINT(LabelsHint, "list | None");
+SYMDYN_HINT(TableHint, "list[list[int]] | None");
+SYMDYN_HINT(GeneratorsHint, "list[list[int]]");
+SYMDYN_HINT(EdgesHint, "list[tuple[int, int] | tuple[int, int, int]]");
+SYMDYN_HINT(CallableHint, "Callable");
+SYMDYN_HINT(ValueHint, "Value");
+SYMDYN_HINT(CallbackHint, "Callable[[str, str, int, int], None] | None");
+SYMDYN_HINT(RgbListHint, "list[tuple[int, int, int]]");
+SYMDYN_HINT(PairHint, "tuple[int, int]");
+SYMDYN_HINT(RowsHint, "list[list[int]]");
+SYMDYN_HINT(LanguageAnswerHint, "list[int | str]");
+SYMDYN_HINT(StructureSourceHint, "list[int] | SA | FA | DFA");
 
 #undef SYMDYN_HINT
 

@@ -52,6 +52,21 @@ uvector configuration_of(py::handle h) {
   return cells;
 }
 
+// An int argument in lo .. hi (numpy integers too); outside, the commands' own message for a
+// number out of range, and TypeError for what is no int.
+int64_t number_arg(py::handle h, const char* what, int64_t lo, int64_t hi) {
+  if (!PyIndex_Check(h.ptr()) || PyBool_Check(h.ptr()))
+    throw py::type_error(std::string(what) + ": expected an int, got " +
+                         std::string(py::str(py::type::of(h).attr("__name__"))));
+  py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(h.ptr()));
+  if (!index) throw py::error_already_set();
+  int overflow = 0;
+  const long long v = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+  if (overflow != 0 || v < lo || v > hi)
+    value_error(number_range_problem(what, std::string(py::str(index)), lo, hi));
+  return v;
+}
+
 // The bytes of a file name: a str (encoded as the file system wants, surrogate escapes
 // included), bytes or an os.PathLike; any other value is the library's "svalue: wrong atom".
 // A NUL would cut the name short in the system call, so it is refused as Python's open() does.
@@ -152,26 +167,29 @@ void register_io(py::module_& m) {
         // The reader reads the file itself, without the GIL: a file without end (/dev/zero)
         // ends at the reader's bounds, and Ctrl-C breaks off a read that waits (a pipe).
         int open_error = 0;
-        Descriptor file{released([&] { return open_for_reading(path, open_error); })};
+        Descriptor file{released_now([&] { return open_for_reading(path, open_error); })};
         if (file.fd < 0) cannot_open("read_atom", path, open_error);
         SignalAwareFileBuf buffer(file.fd);
         std::istream in(&buffer);
         // The checked reader reports a number out of range like any other malformed input, so
         // a bad file becomes a ValueError with the reader's message instead of a stop.
         std::string error;
-        const UList value = released([&] { return read_atom_checked(in, path, error); });
+        const UList value = released_now([&] { return read_atom_checked(in, path, error); });
         if (buffer.interrupted()) raise_interrupt();
         if (buffer.error() != 0)
           os_error(buffer.error(),
                    "read_atom: cannot read " + path + " (" + std::strerror(buffer.error()) + ")",
                    path);
         if (!error.empty()) value_error(error);
+        raise_problem(value_file_problem(value, path));
         return to_python(value);
       },
       py::arg("name"),
-      "The SA, FA, DFA or CA of a value file; None when the file holds none of them.\n\n"
+      "The SA, FA, DFA or CA of a value file.\n\n"
       "Raises:\n    OSError: the file cannot be opened or read.\n"
-      "    ValueError: the file is malformed (the reader's message).\n"
+      "    ValueError: the file is malformed (the reader's message), holds none of the four "
+      "values, or is an SA or FA too large for what it holds (the messages of the symdyn "
+      "commands).\n"
       "    MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C during the read.");
   m.def(
       "write_atom",
@@ -203,7 +221,9 @@ void register_io(py::module_& m) {
 
   m.def(
       "transient_periodic_ca",
-      [](CAHint ca, ConfigHint config, int32_t bound, int32_t cyclic) {
+      [](CAHint ca, ConfigHint config, IntHint bound_arg, BoolHint cyclic_arg) -> PairHint {
+        const auto bound = static_cast<int32_t>(number_arg(bound_arg, "bound", 0, INT32_MAX));
+        const int32_t cyclic = py::bool_(cyclic_arg.object) ? 1 : 0;
         UList X = to_value(ca);
         const CA& x = ca_arg(X);
         const uvector cells = configuration_of(config);
@@ -212,12 +232,15 @@ void register_io(py::module_& m) {
         released([&] { transient_periodic_ca(trans, per, x, cells, bound, cyclic); });
         return py::make_tuple(trans, per);
       },
-      py::arg("ca"), py::arg("config"), py::arg("bound") = 16384, py::arg("cyclic") = 0,
+      py::arg("ca"), py::arg("config"), py::arg("bound") = py::int_(16384),
+      py::arg("cyclic") = py::int_(0),
       "(transient, period) of the orbit of config (ints or a text like '00100') under a "
       "2-state CA; (0, 0) when nothing repeats within bound steps.");
   m.def(
       "orbit_ca",
-      [](CAHint ca, ConfigHint config, int32_t steps, int32_t cyclic) {
+      [](CAHint ca, ConfigHint config, IntHint steps_arg, BoolHint cyclic_arg) -> RowsHint {
+        const auto steps = static_cast<int32_t>(number_arg(steps_arg, "steps", 0, INT32_MAX));
+        const int32_t cyclic = py::bool_(cyclic_arg.object) ? 1 : 0;
         UList X = to_value(ca);
         const CA& x = ca_arg(X);
         const uvector cells = configuration_of(config);
@@ -233,9 +256,16 @@ void register_io(py::module_& m) {
         }
         return rows;
       },
-      py::arg("ca"), py::arg("config"), py::arg("steps"), py::arg("cyclic") = 0,
+      py::arg("ca"), py::arg("config"), py::arg("steps"), py::arg("cyclic") = py::int_(0),
       "The configurations at times 0 .. steps, one list of cells each.");
 
+  m.def(
+      "_number_arg",
+      [](IntHint value, const std::string& what, int64_t lo, int64_t hi) -> IntHint {
+        return py::int_(number_arg(value, what.c_str(), lo, hi));
+      },
+      py::arg("value"), py::arg("what"), py::arg("lo"), py::arg("hi"),
+      "value as an int in lo .. hi, else the commands' ValueError for a number out of range.");
   m.def(
       "_dot_text", [](py::object value) { return text_object(dot_text(to_value(value))); },
       py::arg("value"), "The DOT drawing of an SA, FA, DFA, CA or Graph; '' for other values.");

@@ -8,6 +8,7 @@
 #include <symdyn/listops.h>
 
 #include "binding.h"
+#include "hints.h"
 
 namespace symdyn::python {
 
@@ -30,13 +31,13 @@ using Binary = UList (*)(UList, UList);
 void register_listops(py::module_& m) {
   m.def(
       "print_line",
-      [](py::object x) {
+      [](ValueLikeHint x) {
         UList v = to_value(x);
         print_through_python([&] { print_line(v); });
       },
       py::arg("x"), "Writes the printed form of the value and an end of line.");
   m.def(
-      "list_length", [](py::object l) { return list_length(to_value(l)); }, py::arg("l"),
+      "list_length", [](ValueLikeHint l) -> int { return list_length(to_value(l)); }, py::arg("l"),
       "The number of elements (a non-list counts 1, None 0).");
 
   const std::pair<const char*, Unary> unary[] = {
@@ -47,7 +48,8 @@ void register_listops(py::module_& m) {
       {"sort_values", &sort_values}};
   for (const auto& [name, op] : unary)
     m.def(
-        name, [op = op](py::object x) { return to_python(op(to_value(x))); }, py::arg("l"));
+        name, [op = op](ValueLikeHint x) -> ValueLikeHint { return to_python(op(to_value(x))); },
+        py::arg("l"));
 
   const std::pair<const char*, Binary> binary[] = {
       {"append_lists", &append_lists},       {"append_value", &append_value},
@@ -56,17 +58,20 @@ void register_listops(py::module_& m) {
   for (const auto& [name, op] : binary)
     m.def(
         name,
-        [op = op](py::object a, py::object b) { return to_python(op(to_value(a), to_value(b))); },
+        [op = op](ValueLikeHint a, ValueLikeHint b) -> ValueLikeHint {
+          return to_python(op(to_value(a), to_value(b)));
+        },
         py::arg("a"), py::arg("b"));
 
   m.def(
-      "int_range", [](int32_t from, int32_t to) { return to_python(int_range(from, to)); },
+      "int_range",
+      [](int32_t from, int32_t to) -> ValueLikeHint { return to_python(int_range(from, to)); },
       py::arg("from_"), py::arg("to"));
   m.def(
-      "one_to", [](int32_t n) { return to_python(one_to(n)); }, py::arg("n"));
+      "one_to", [](int32_t n) -> ValueLikeHint { return to_python(one_to(n)); }, py::arg("n"));
   m.def(
       "range_value",
-      [](py::object bounds) {
+      [](ValueLikeHint bounds) -> ValueLikeHint {
         UList s = to_value(bounds);
         if (s.atom_type() != CONS) {
           need_class(s, INT);
@@ -79,7 +84,7 @@ void register_listops(py::module_& m) {
       py::arg("bounds"), "n or [n]: 1..n; [a, b]: a..b.");
   m.def(
       "pick_elements",
-      [](py::object l, py::object positions) {
+      [](ValueLikeHint l, ValueLikeHint positions) -> ValueLikeHint {
         UList list = to_value(l), s = to_value(positions);
         if (!list.is_nil() && s.atom_type() != INT)
           for (UList rest = s; !rest.is_nil(); rest = rest.cdr()) need_class(rest.car(), INT);
@@ -88,7 +93,7 @@ void register_listops(py::module_& m) {
       py::arg("l"), py::arg("positions"));
   m.def(
       "chunk_list",
-      [](py::object l, py::object n) {
+      [](ValueLikeHint l, ValueLikeHint n) -> ValueLikeHint {
         UList list = to_value(l), count = to_value(n);
         need_class(count, INT);
         return to_python(chunk_list(list, count));
@@ -96,7 +101,7 @@ void register_listops(py::module_& m) {
       py::arg("l"), py::arg("n"));
   m.def(
       "map_function",
-      [](py::object f, py::object l) {
+      [](ValueLikeHint f, ValueLikeHint l) -> ValueLikeHint {
         UList result = map_function(to_value(f), to_value(l));
         rethrow_callback_error();
         return to_python(result);
@@ -104,17 +109,17 @@ void register_listops(py::module_& m) {
       py::arg("f"), py::arg("l"), "Calls f (a Function or any Python callable) on each element.");
   m.def(
       "substitute_leaves",
-      [](py::object tree, py::object table) {
+      [](ValueLikeHint tree, ValueLikeHint table) -> ValueLikeHint {
         UList t = to_value(tree);
         std::vector<UList> entries;
-        for (py::handle item : py::iter(table)) entries.push_back(to_value(item));
+        for (py::handle item : py::iter(table.object)) entries.push_back(to_value(item));
         need_leaves(t, entries.size());
         return to_python(substitute_leaves(t, entries));
       },
       py::arg("tree"), py::arg("table"));
   m.def(
       "substitute_list",
-      [](py::object tree, py::object values) {
+      [](ValueLikeHint tree, ValueLikeHint values) -> ValueLikeHint {
         UList t = to_value(tree), v = to_value(values);
         need_leaves(t, static_cast<size_t>(list_length(v)));
         return to_python(substitute_list(t, v));
@@ -122,7 +127,7 @@ void register_listops(py::module_& m) {
       py::arg("tree"), py::arg("values"));
   m.def(
       "renumber_leaves",
-      [](py::object tree, int32_t n) {
+      [](ValueLikeHint tree, int32_t n) -> ValueLikeHint {
         UList t = to_value(tree);
         // The leaves read only the start of 1 .. n: a table that long gives the same tree
         // without making n values for a huge n.

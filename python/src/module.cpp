@@ -1,4 +1,6 @@
 // The compiled part of the Python package `symdyn`.
+#include <symdyn/version.h>
+
 #include "binding.h"
 
 PYBIND11_MODULE(_symdyn, m) {
@@ -14,6 +16,7 @@ PYBIND11_MODULE(_symdyn, m) {
       PyErr_SetNone(PyExc_KeyboardInterrupt);
     }
   });
+  m.attr("__version__") = SYMDYN_VERSION;
   register_values(m);
   register_ops(m);
   register_listops(m);
@@ -21,4 +24,8 @@ PYBIND11_MODULE(_symdyn, m) {
   register_ops_fsm_more(m);
   register_sg_more(m);
   register_language(m);
+  register_accepts(m);
+  register_sg_export(m);
+  register_palette(m);
+  register_progress(m);
 }

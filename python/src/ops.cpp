@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include <symdyn/accepts.h>
 #include <symdyn/debruijn.h>
 #include <symdyn/listops.h>
 #include <symdyn/ops.h>
@@ -134,7 +135,7 @@ void register_ops(py::module_& m) {
       "  MemoryError: past the memory budget.\n    KeyboardInterrupt: Ctrl-C during the call.");
   m.def(
       "orbitCA",
-      [](py::args args) {
+      [](py::args args) -> IntArrHint {
         UList list = orbit_arguments(args);
         UList first = element(list, 0);
         const CA& X = ca_arg(first);
@@ -428,13 +429,23 @@ void register_ops(py::module_& m) {
       "wordsDFA",
       [](DFAHint dfa, IntHint length) -> ListHint {
         UList D = to_value(dfa), L = to_value(length);
-        dfa_arg(D);
+        const DFA& d = dfa_arg(D);
         need_class(L, INT);
+        // The words of length 0, as of any other length: the empty word when it is accepted
+        // (the library's own listing answers no list for length 0).
+        if (L.ivalue() == 0) {
+          py::list words;
+          if (dfa_accepts(d, {})) words.append(py::str(""));
+          py::list out;
+          out.append(words.empty() ? py::object(py::none()) : py::object(words));
+          return out;
+        }
         return to_python(released([&] { return wordsDFA(D, L); }));
       },
       py::arg("dfa"), py::arg("length"),
       "The accepted words of one length.\n\nArgs:\n    dfa: the automaton.\n    length: the "
-      "length; a negative one lists every length up to its absolute value.\n\nReturns:\n    The "
+      "length (0: the empty word, when accepted); a negative one lists every length up to its "
+      "absolute value.\n\nReturns:\n    The "
       "lists of accepted words (texts), by length.\n\nRaises:\n    TypeError: an argument of the "
       "wrong class (the library's message, such as \"CAAtom: wrong atom type\").\n    ValueError: "
       "a state, symbol or size outside what the algorithm takes.\n    MemoryError past the memory "
@@ -454,7 +465,7 @@ void register_ops(py::module_& m) {
       "the memory budget; KeyboardInterrupt on Ctrl-C.");
   m.def(
       "removeEpsSA",
-      [](AnyHint args) -> SAHint {
+      [](SAArgsHint args) -> SAHint {
         UList list = to_value(args);
         // An SA given by itself stands for the one-element argument list.
         if (list.atom_type() == SAA) list = cons(list, UList());

@@ -4,9 +4,12 @@
 #include <string>
 
 #include <symdyn/ops_fsm.h>
+#include <symdyn/preconditions.h>
 #include <symdyn/sync.h>
+#include <symdyn/values.h>
 
 #include "binding.h"
+#include "hints.h"
 
 namespace symdyn::python {
 
@@ -18,10 +21,27 @@ void check_pairs(uint64_t n) {
     value_error("sync_pair_automaton: too many states for a pair automaton");
 }
 
-// Two machine arguments, checked as every machine argument is.
-void check_machines(const UList& a, const UList& b) {
+// The alphabet size of an SA, FA or DFA value; TypeError for any other value.
+uint32_t letters_of(const UList& x, const char* op) {
+  switch (x.atom_type()) {
+    case SAA:
+      return sa_value(x)._k;
+    case FAA:
+      return fa_value(x)._k;
+    case DFAA:
+      return dfa_value(x)._k;
+    default:
+      throw py::type_error(std::string(op) + ": a and b are machines (SA, FA or DFA)");
+  }
+}
+
+// Two machines compared by their languages, checked as every machine argument is and, as the
+// shell's commands check them, over one alphabet of at most 31 letters.
+void check_machines(const UList& a, const UList& b, const char* op) {
+  const uint32_t ka = letters_of(a, op), kb = letters_of(b, op);
   check_machine(a);
   check_machine(b);
+  raise_problem(shared_alphabet_problem(ka, kb, "a", "b"));
 }
 
 }  // namespace
@@ -29,7 +49,7 @@ void check_machines(const UList& a, const UList& b) {
 void register_ops_fsm_more(py::module_& m) {
   m.def(
       "minimizeMethodFSM",
-      [](py::object machine, const std::string& method) {
+      [](MachineHint machine, const std::string& method) -> DFAHint {
         UList M = to_value(machine);
         check_machine(M);
         if (method != "hopcroft" && method != "brzozowski" && method != "auto")
@@ -41,27 +61,29 @@ void register_ops_fsm_more(py::module_& m) {
       "keep the reachable states, numbered breadth first from the initial state.");
   m.def(
       "includesFSM",
-      [](py::object a, py::object b, bool shortest) {
+      [](MachineHint a, MachineHint b, bool shortest) -> LanguageAnswerHint {
         UList A = to_value(a), B = to_value(b);
-        check_machines(A, B);
+        check_machines(A, B, "includesFSM");
         return to_python(includesFSM(A, B, UList(shortest ? 1 : 0)));
       },
       py::arg("a"), py::arg("b"), py::arg("shortest") = false,
       "[1, ''] when every word of a is a word of b, else [0, word] with a word of a that b\n"
-      "rejects; None for different alphabets or more than 31 letters.");
+      "rejects. ValueError for different alphabets or more than 31 letters (the message of\n"
+      "`symdyn includes`), TypeError for a value that is no machine.");
   m.def(
       "equivalentFSM",
-      [](py::object a, py::object b, bool shortest) {
+      [](MachineHint a, MachineHint b, bool shortest) -> LanguageAnswerHint {
         UList A = to_value(a), B = to_value(b);
-        check_machines(A, B);
+        check_machines(A, B, "equivalentFSM");
         return to_python(equivalentFSM(A, B, UList(shortest ? 1 : 0)));
       },
       py::arg("a"), py::arg("b"), py::arg("shortest") = false,
       "[1, ''] when a and b accept the same words, else [0, word] with a word accepted by\n"
-      "exactly one of them; None for different alphabets or more than 31 letters.");
+      "exactly one of them. ValueError for different alphabets or more than 31 letters (the\n"
+      "message of `symdyn equivalent`), TypeError for a value that is no machine.");
   m.def(
       "synchronizeExactSA",
-      [](py::object sa, bool shortest) {
+      [](SAHint sa, bool shortest) -> SyncHint {
         UList M = to_value(sa);
         const SA& x = sa_arg(M);
         // A complete deterministic machine goes through its pair automaton.

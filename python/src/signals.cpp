@@ -17,6 +17,14 @@ thread_local std::optional<py::error_already_set> signal_error;
 thread_local int watch_depth = 0;
 
 bool poll_signals() {
+  // A call that still holds its GIL lease asks at once, then lets the other threads run.
+  GilLease* lease = GilLease::current();
+  if (lease != nullptr && !lease->handed_back()) {
+    const bool raised = PyErr_CheckSignals() != 0;
+    if (raised) signal_error.emplace();
+    lease->hand_back();
+    return raised;
+  }
   py::gil_scoped_acquire gil;
   if (PyErr_CheckSignals() == 0) return false;
   signal_error.emplace();  // takes the raised exception out of the interpreter

@@ -17,6 +17,7 @@
 #include <symdyn/values.h>
 
 #include "binding.h"
+#include "hints.h"
 
 namespace symdyn::python {
 
@@ -202,11 +203,14 @@ void register_values(py::module_& m) {
           "atom_type", [](const Value& self) { return held(self).atom_type(); },
           "The value's type tag (7 for SA, 9 for DFA, ...).")
       .def(
-          "copy", [](const Value& self) { return to_python(held(self).copy()); },
+          "copy", [](const Value& self) -> ValueHint { return to_python(held(self).copy()); },
           "A deep copy: a new value of the same content (equal to this one).");
 
   py::class_<CAValue, Value>(m, "CA", "A cellular automaton: rule number, width, states.")
-      .def(py::init([](py::object rule, py::object width, py::object k) {
+      .def(py::init([](IntHint rule_arg, IntHint width_arg, IntHint k_arg) {
+             py::object rule = rule_arg.object;
+             py::object width = width_arg.object;
+             py::object k = k_arg.object;
              CA ca(static_cast<uint32_t>(int_in(width, 0, kMaxCount, "width")),
                    static_cast<uint32_t>(int_in(k, 0, kMaxCount, "k")), mpz_from_int(rule));
              raise_problem(ca_problem(ca));
@@ -233,7 +237,12 @@ void register_values(py::module_& m) {
           "The local rule table: entry d is the new state of a window of value d.");
 
   py::class_<SAValue, Value>(m, "SA", "A semiautomaton.")
-      .def(py::init([](py::object n, py::object k, py::object transitions, py::object labels) {
+      .def(py::init([](IntHint n_arg, IntHint k_arg, TransitionsHint transitions_arg,
+                       LabelsHint labels_arg) {
+             py::object n = n_arg.object;
+             py::object k = k_arg.object;
+             py::object transitions = transitions_arg.object;
+             py::object labels = labels_arg.object;
              const int64_t states = int_in(n, 0, kMaxCount, "the number of states");
              const int64_t symbols = int_in(k, 0, kMaxCount, "the number of symbols");
              std::vector<Transition> ts = transitions_of(transitions, states, symbols);
@@ -264,8 +273,14 @@ void register_values(py::module_& m) {
 
   py::class_<FAValue, Value>(m, "FA",
                              "A finite automaton: a semiautomaton with initial and final states.")
-      .def(py::init([](py::object n, py::object k, py::object transitions, py::object initials,
-                       py::object finals, py::object labels) {
+      .def(py::init([](IntHint n_arg, IntHint k_arg, TransitionsHint transitions_arg,
+                       IntListHint initials_arg, IntListHint finals_arg, LabelsHint labels_arg) {
+             py::object n = n_arg.object;
+             py::object k = k_arg.object;
+             py::object transitions = transitions_arg.object;
+             py::object initials = initials_arg.object;
+             py::object finals = finals_arg.object;
+             py::object labels = labels_arg.object;
              const int64_t states = int_in(n, 0, kMaxCount, "the number of states");
              const int64_t symbols = int_in(k, 0, kMaxCount, "the number of symbols");
              std::vector<Transition> ts = transitions_of(transitions, states, symbols);
@@ -302,8 +317,14 @@ void register_values(py::module_& m) {
 
   py::class_<DFAValue, Value>(m, "DFA", "A complete deterministic finite automaton.")
       .def(
-          py::init([](py::object n, py::object k, py::object table, py::object initial,
-                      py::object finals, py::object labels) {
+          py::init([](IntHint n_arg, IntHint k_arg, TableHint table_arg, IntHint initial_arg,
+                      IntListHint finals_arg, LabelsHint labels_arg) {
+            py::object n = n_arg.object;
+            py::object k = k_arg.object;
+            py::object table = table_arg.object;
+            py::object initial = initial_arg.object;
+            py::object finals = finals_arg.object;
+            py::object labels = labels_arg.object;
             const int64_t states = int_in(n, 0, kMaxCount, "the number of states");
             const int64_t symbols = int_in(k, 0, kMaxCount, "the number of symbols");
             if (states * symbols > kMaxCount)
@@ -392,7 +413,11 @@ void register_values(py::module_& m) {
 
   py::class_<SGroupValue, Value>(m, "SGroup",
                                  "A transformation semigroup, every element written out.")
-      .def(py::init([](py::object generators, py::object level, py::object degree) {
+      .def(py::init([](GeneratorsHint generators_arg, IntHint level_arg,
+                       OptionalIntHint degree_arg) {
+             py::object generators = generators_arg.object;
+             py::object level = level_arg.object;
+             py::object degree = degree_arg.object;
              std::vector<std::vector<py::object>> gens;
              for (const py::object& g : items_of(generators, "generators"))
                gens.push_back(items_of(g, "a generator"));
@@ -484,7 +509,10 @@ void register_values(py::module_& m) {
           "(kdim, idim, hdim) of every regular D-class (level 2 only).");
 
   py::class_<GraphValue, Value>(m, "Graph", "A directed multigraph.")
-      .def(py::init([](py::object n, py::object edges, py::object num_labels) {
+      .def(py::init([](IntHint n_arg, EdgesHint edges_arg, OptionalIntHint num_labels_arg) {
+             py::object n = n_arg.object;
+             py::object edges = edges_arg.object;
+             py::object num_labels = num_labels_arg.object;
              const int64_t vertices = int_in(n, 0, kMaxCount, "the number of vertices");
              std::vector<std::vector<py::object>> es;
              for (const py::object& e : items_of(edges, "edges"))
@@ -564,7 +592,8 @@ void register_values(py::module_& m) {
                                py::format_descriptor<int32_t>::format(), 1,
                                {static_cast<py::ssize_t>(a.size())}, {sizeof(int32_t)}, true);
       })
-      .def(py::init([](py::object values) {
+      .def(py::init([](IntListHint values_arg) {
+             py::object values = values_arg.object;
              std::vector<int32_t> xs;
              for (const py::object& x : items_of(values, "values"))
                xs.push_back(static_cast<int32_t>(int_in(x, INT32_MIN, INT32_MAX, "an entry")));
@@ -595,7 +624,8 @@ void register_values(py::module_& m) {
            [](const IntArrValue& self) { return py::list(py::cast(intarr_value(held(self)))); });
 
   py::class_<FunctionValue, Value>(m, "Function", "A function value (0 to 3 arguments).")
-      .def(py::init([](py::object callable) {
+      .def(py::init([](CallableHint callable_arg) {
+             py::object callable = callable_arg.object;
              if (py::isinstance<Value>(callable) || !PyCallable_Check(callable.ptr()))
                throw py::type_error("Function needs a Python callable");
              return FunctionValue(to_value(callable));

@@ -16,6 +16,7 @@ the processor seconds on standard error when it exits.
 
 import sys as _sys
 import types as _types
+import typing as _typing
 from importlib import import_module as _import_module
 
 
@@ -39,14 +40,20 @@ def _load_compiled():
 
 
 _symdyn = _load_compiled()
+__version__ = _symdyn.__version__
 from . import _values
 from ._dot import _repr_svg_, to_dot
 from ._language import Language, RegexError
 from ._layer import (CLASS_NAMES, Orbit, classify, dclass_arrays, determinize, element_array,
                      minimize, orbit, semigroup, transient_period, transition_table)
-from ._pictures import draw_orbit, eggbox_svg, png_gray, sgroup_repr_svg
+from ._progress import progress
+from ._pictures import draw_orbit, eggbox_svg, png_gray, png_rgb, sgroup_repr_svg
 from ._symdyn import *  # noqa: F401,F403  (the operations under the library's names)
 from ._symdyn import CA, DFA, FA, SA, Function, Graph, IntArr, SGroup, Value  # noqa: F401
+
+#: What the signatures call ValueLike: any Python object that becomes a library value (None,
+#: an int of any size, a str, a list or tuple of them, a library value, a callable).
+ValueLike = _typing.Union[Value, int, str, list, tuple, None]
 
 for _cls in (SA, FA, DFA, CA, Graph):
     _cls.to_dot = to_dot
@@ -54,10 +61,15 @@ for _cls in (SA, FA, DFA, CA, Graph):
 del _cls
 SGroup._repr_svg_ = sgroup_repr_svg
 _values.install()
+from . import _accepts
+_accepts.install()
+from . import _sgexport
+_sgexport.install()
 
 __all__ = [name for name in dir(_symdyn) if not name.startswith("_")] + [
-    "CLASS_NAMES", "Orbit", "classify", "dclass_arrays", "determinize", "draw_orbit",
-    "eggbox_svg", "element_array", "minimize", "orbit", "png_gray", "semigroup",
+    "CLASS_NAMES", "Orbit", "ValueLike", "classify", "dclass_arrays", "determinize", "draw_orbit",
+    "eggbox_svg", "element_array", "minimize", "orbit", "png_gray", "png_rgb", "progress",
+    "semigroup",
     "transient_period", "transition_table"]
 __all__ += ["Language", "RegexError"]
 

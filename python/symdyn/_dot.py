@@ -7,7 +7,7 @@ import subprocess
 from ._symdyn import _dot_text
 
 
-def to_dot(self):
+def to_dot(self) -> str:
     """Graphviz DOT text (the drawing the `symdyn dot` command writes): states counted from 1,
     an arrow from a point into each initial state, final states as double circles, one edge
     per pair of states with all its letters a, b, ... (&epsilon; for the empty word). A CA is

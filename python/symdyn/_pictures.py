@@ -5,13 +5,11 @@ import html
 import struct
 import zlib
 
-import numpy as np
+from ._numpy import need_numpy, np
 
 
-def png_gray(pixels):
-    """PNG bytes of a 2-D array of 8-bit gray levels (0 black, 255 white)."""
-    pixels = np.ascontiguousarray(pixels, dtype=np.uint8)
-    height, width = pixels.shape
+def _png(pixels, color_type):
+    height, width = pixels.shape[:2]
     if height == 0 or width == 0:
         raise ValueError("a PNG needs at least one pixel")
 
@@ -20,16 +18,45 @@ def png_gray(pixels):
                 + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF))
 
     # Each row starts with filter type 0 (none).
-    rows = np.hstack([np.zeros((height, 1), dtype=np.uint8), pixels])
-    header = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)
+    rows = np.hstack([np.zeros((height, 1), dtype=np.uint8), pixels.reshape(height, -1)])
+    header = struct.pack(">IIBBBBB", width, height, 8, color_type, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
             + chunk(b"IDAT", zlib.compress(rows.tobytes(), 6)) + chunk(b"IEND", b""))
 
 
-def draw_orbit(cells, k=2, scale=None):
-    """PNG bytes of a space-time diagram: row t is the configuration at time t, cell state 0
-    white, k-1 black and the states between in grays. `scale` (default: so that the picture
-    is at least about 400 pixels wide, at most 8) is the side of one cell in pixels."""
+def png_gray(pixels: "np.ndarray") -> bytes:
+    """PNG bytes of a 2-D array of 8-bit gray levels (0 black, 255 white)."""
+    need_numpy("png_gray")
+    return _png(np.ascontiguousarray(pixels, dtype=np.uint8), 0)
+
+
+def png_rgb(pixels: "np.ndarray") -> bytes:
+    """PNG bytes of an array of shape (height, width, 3) of 8-bit red, green and blue."""
+    need_numpy("png_rgb")
+    pixels = np.ascontiguousarray(pixels, dtype=np.uint8)
+    if pixels.ndim != 3 or pixels.shape[2] != 3:
+        raise ValueError("an RGB picture is an array of shape (height, width, 3)")
+    return _png(pixels, 2)
+
+
+def _palette(k, colors):
+    from ._symdyn import _parse_palette, orbit_palette
+
+    if colors is None:
+        return orbit_palette(k)
+    text = colors if isinstance(colors, str) else ",".join(colors)
+    return _parse_palette(text, k)
+
+
+def draw_orbit(cells: "np.ndarray", k: int = 2, scale: "int | None" = None,
+               colors: "str | list[str] | None" = None) -> bytes:
+    """PNG bytes of a space-time diagram: row t is the configuration at time t, painted as
+    `symdyn draw` paints it: with 2 states 0 white and 1 black, with more states (or with
+    `colors`) in colour: white, black, red, blue, green, ... (`orbit_palette(k)`). `colors`
+    is one colour RRGGBB per state, as a str "ffffff,000000,..." or a list of such strings,
+    as `--colors` takes them. `scale` (default: so that the picture is at least about 400
+    pixels wide, at most 8) is the side of one cell in pixels."""
+    need_numpy("draw_orbit")
     cells = np.asarray(cells)
     if cells.ndim != 2 or cells.size == 0:
         raise ValueError("an orbit picture needs a non-empty 2-D array (time, cell)")
@@ -41,8 +68,11 @@ def draw_orbit(cells, k=2, scale=None):
         raise ValueError("scale must be at least 1")
     scale = int(scale)
     states = np.clip(cells.astype(np.int64), 0, k - 1)
-    gray = (255 - states * 255 // (k - 1)).astype(np.uint8)
-    return png_gray(np.repeat(np.repeat(gray, scale, axis=0), scale, axis=1))
+    states = np.repeat(np.repeat(states, scale, axis=0), scale, axis=1)
+    if k == 2 and colors is None:
+        return png_gray(np.where(states == 0, 255, 0).astype(np.uint8))
+    palette = np.array(_palette(k, colors), dtype=np.uint8)
+    return png_rgb(palette[states])
 
 
 def _shown(name):
@@ -63,7 +93,7 @@ def _count(n, what):
     return f"{n} {what}" + ("" if n == 1 else "es")
 
 
-def eggbox_svg(sg):
+def eggbox_svg(sg: "SGroup") -> str:
     """SVG of the egg-box diagrams of the regular D-classes of a semigroup computed at level 2:
     one grid per D-class, rows its R-classes, columns its L-classes, each cell an H-class
     listing its elements by name; H-classes that hold an idempotent (the groups) are shaded

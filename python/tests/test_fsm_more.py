@@ -52,10 +52,14 @@ def test_methods_give_the_same_language_and_canonical_numbering():
          [0, "a"]),
         ("equivalentFSM", ENDS_IN_AB, symdyn.minimizeFSM(ENDS_IN_AB), True, [1, ""]),
         ("equivalentFSM", ALL_WORDS, DFA(1, 2, [[1], [1]], 1, [1]), False, [1, ""]),
-        ("includesFSM", ENDS_IN_AB, SA(1, 1, [(1, 1, 1)]), False, None),  # alphabets differ
+        ("includesFSM", ENDS_IN_AB, SA(1, 1, [(1, 1, 1)]), False, ValueError),  # alphabets differ
     ],
 )
 def test_inclusion_and_equivalence(op, a, b, shortest, expected):
+    if expected is ValueError:
+        with pytest.raises(ValueError, match="the languages must share their alphabet"):
+            getattr(symdyn, op)(a, b, shortest=shortest)
+        return
     assert getattr(symdyn, op)(a, b, shortest=shortest) == expected
 
 

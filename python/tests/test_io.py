@@ -39,13 +39,15 @@ def test_file_form_and_labels(tmp_path):
     assert back.flags[0] == 0  # an empty-word transition was read
 
 
-def test_other_values_are_written_in_printed_form_and_read_as_none(tmp_path):
+def test_other_values_are_written_in_printed_form_and_not_read_back(tmp_path):
     path = tmp_path / "list.txt"
     s.write_atom([1, "ab", [2, 3]], str(path))
     assert path.read_text() == "(1, ab, (2, 3))\n"
-    assert s.read_atom(str(path)) is None
+    with pytest.raises(ValueError, match=": not a value file \\(expected SA, FA, DFA or CA\\)"):
+        s.read_atom(str(path))
     path.write_text("")
-    assert s.read_atom(str(path)) is None
+    with pytest.raises(ValueError, match=": not a value file"):
+        s.read_atom(str(path))
 
 
 @pytest.mark.parametrize(

@@ -14,7 +14,8 @@ from symdyn import CA
 
 
 def png_pixels(data):
-    """The gray pixels of an 8-bit gray PNG, every chunk's CRC checked."""
+    """The pixels of an 8-bit gray PNG (height, width) or RGB PNG (height, width, 3), every
+    chunk's CRC checked."""
     assert data[:8] == b"\x89PNG\r\n\x1a\n"
     at, chunks = 8, {}
     while at < len(data):
@@ -26,48 +27,23 @@ def png_pixels(data):
         chunks[tag] += body
         at += 12 + size
     width, height, depth, color = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
-    assert (depth, color) == (8, 0) and b"IEND" in chunks
-    rows = np.frombuffer(zlib.decompress(chunks[b"IDAT"]), np.uint8).reshape(height, width + 1)
+    assert depth == 8 and color in (0, 2) and b"IEND" in chunks
+    channels = 3 if color == 2 else 1
+    rows = np.frombuffer(zlib.decompress(chunks[b"IDAT"]), np.uint8)
+    rows = rows.reshape(height, width * channels + 1)
     assert not rows[:, 0].any()  # filter type 0 on every row
-    return rows[:, 1:]
-
-
-@pytest.mark.parametrize("ca, cells, steps, cyclic", [
-    (CA(30), "0000100000", 4, False),
-    (CA(110), [0, 1, 1, 0, 1], 7, True),
-    (CA(21, 2, 3), np.array([0, 2, 1, 1]), 3, True),   # 3 states, width 2, cells from an array
-    (CA(90), [1], 0, False),
-    (CA(90), [], 2, False),
-])
-def test_orbit_is_orbit_ca_as_an_array(ca, cells, steps, cyclic):
-    orbit = s.orbit(ca, cells, steps, cyclic=cyclic)
-    expected = s.orbit_ca(ca, [int(c) for c in cells], steps, int(cyclic))
-    assert isinstance(orbit, np.ndarray) and orbit.dtype == np.uint8 and orbit.k == ca.k
-    assert orbit.shape == (steps + 1, len(cells)) and orbit.tolist() == (expected or [[]] * (steps + 1))
-
-
-def test_orbit_cells_past_256_states_are_wider():
-    orbit = s.orbit(CA(12345, 1, 300), [299, 5, 0], 2)
-    assert orbit.dtype == np.uint32 and orbit.tolist() == s.orbit_ca(CA(12345, 1, 300), [299, 5, 0], 2)
-
-
-def test_orbit_arguments_are_checked():
-    with pytest.raises(ValueError, match="step_ca: cell value 2"):
-        s.orbit(CA(30), [0, 2, 0], 3)
-    with pytest.raises(TypeError, match="CAAtom: wrong atom type"):
-        s.orbit(s.SA(1, 1), [0], 1)
-    with pytest.raises(ValueError, match="digits only"):
-        s.orbit(CA(30), "01x", 1)
+    return rows[:, 1:].reshape(height, width, channels) if color == 2 else rows[:, 1:]
 
 
 def test_orbit_png_shows_every_cell():
     orbit = s.orbit(CA(21, 2, 3), [0, 1, 2, 0], 2, cyclic=True)
     pixels = png_pixels(orbit.png(scale=3))
-    assert pixels.shape == (9, 12)
-    gray = {0: 255, 1: 128, 2: 0}
-    assert (pixels[::3, ::3] == np.vectorize(gray.get)(orbit)).all()
+    assert pixels.shape == (9, 12, 3)
+    # The colours of `symdyn draw`: white, black, red.
+    palette = np.array([(255, 255, 255), (0, 0, 0), (228, 26, 28)], np.uint8)
+    assert (pixels[::3, ::3] == palette[orbit]).all()
     assert (pixels == np.repeat(np.repeat(pixels[::3, ::3], 3, 0), 3, 1)).all()
-    assert png_pixels(orbit._repr_png_()).shape == (3 * 8, 4 * 8)  # small orbits: 8 pixels a cell
+    assert png_pixels(orbit._repr_png_()).shape == (3 * 8, 4 * 8, 3)  # small orbits: 8 pixels a cell
     assert s.orbit(CA(90), [], 3)._repr_png_() is None
     back = pickle.loads(pickle.dumps(orbit))
     assert back.k == 3 and (back == orbit).all() and isinstance(back, s.Orbit)

@@ -50,7 +50,8 @@ def test_orbit_ca_value_and_functions():
     assert symdyn.orbit_ca(CA(90), [1, 0, 0, 0], 1) == [[1, 0, 0, 0], [0, 1, 0, 0]]
     assert symdyn.orbit_ca(CA(90), "00100", 0) == [[0, 0, 1, 0, 0]]
     assert symdyn.orbit_ca(CA(90), [], 3) == []
-    assert symdyn.orbit_ca(CA(90), [1], -1) == []
+    with pytest.raises(ValueError, match=r"^steps: -1 is out of range \(from 0 to 2147483647\)$"):
+        symdyn.orbit_ca(CA(90), [1], -1)
 
 
 @pytest.mark.parametrize(

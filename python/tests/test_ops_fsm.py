@@ -124,7 +124,8 @@ def test_words_dfa():
     for n in (1, 2, 3):
         (words,) = symdyn.wordsDFA(EVEN_B, n)
         assert set(words) == accepted(EVEN_B, n)
-    assert symdyn.wordsDFA(EVEN_B, 0) is None
+    # Length 0 lists the empty word when it is accepted, as any other length lists its words.
+    assert symdyn.wordsDFA(EVEN_B, 0) == [[""]] and symdyn.wordsDFA(ENDS_IN_A, 0) == [None]
     by_length = symdyn.wordsDFA(ENDS_IN_A, -2)
     assert by_length[0] is None and by_length[1] == ["a"] and set(by_length[2]) == {"aa", "ba"}
 

@@ -3,6 +3,7 @@ tree; CMake's install only when asked for; a clear ImportError under a foreign i
 The pip build reuses the CMake tree the tests run from (SYMDYN_CMAKE_BUILD_DIR)."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -68,3 +69,27 @@ def test_a_foreign_interpreter_is_named(tmp_path):
                           capture_output=True, text=True)
     assert "ImportError: symdyn was built for Python 2.7 (/opt/python2.7), not for this Python" \
         in done.stderr
+
+
+@needs_build
+def test_pip_installs_into_a_bare_venv_without_wheel_or_numpy(tmp_path):
+    # A venv without system site packages has pip (and maybe setuptools) only: the in-tree
+    # backend needs neither wheel nor network, and the package imports without numpy. The
+    # module of the test build is reused (same interpreter version), so nothing is compiled.
+    venv = tmp_path / "bare"
+    run([sys.executable, "-m", "venv", venv], tmp_path)
+    python = venv / "bin" / "python"
+    lacking = run([python, "-c", "import wheel"], tmp_path, check=False)
+    assert lacking.returncode != 0
+    run([python, "-m", "pip", "install", "-q", "--no-index", ROOT], tmp_path,
+        SYMDYN_CMAKE_BUILD_DIR=BUILD)
+    probe = ("import symdyn\n"
+             "print(symdyn.__version__, symdyn.classifyCA(symdyn.CA(90)))\n"
+             "try:\n    import numpy\nexcept ImportError:\n"
+             "    try:\n        symdyn.orbit(symdyn.CA(90), '010', 2)\n"
+             "    except ImportError as e:\n        print(e)\n")
+    out = run([python, "-c", probe], tmp_path).stdout.splitlines()
+    version = re.search(r"project\(symdyn VERSION ([0-9.]+)",
+                        (ROOT / "CMakeLists.txt").read_text()).group(1)
+    assert out[0] == f"{version} 2"
+    assert out[1].startswith("symdyn.orbit needs numpy")

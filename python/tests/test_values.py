@@ -138,7 +138,7 @@ def test_operations_show_typed_signatures_and_say_what_they_raise():
     assert s.minimizeFSM.__doc__.startswith(
         "minimizeFSM(machine: SA | FA | DFA, nolabels: int | None = None) -> DFA\n")
     assert s.read_atom.__doc__.startswith(
-        "read_atom(name: str | bytes | os.PathLike) -> SA | FA | DFA | CA | None\n")
+        "read_atom(name: str | bytes | os.PathLike) -> SA | FA | DFA | CA\n")
     operations = ["composeCA", "balancedCA", "classifyCA", "orbitCA", "deBruijnCA", "imageSA",
                   "minimizeFSM", "productDFA", "makeSG", "dClassListSG", "sccGraph", "sizeOf"]
     for name in operations:

@@ -257,7 +257,8 @@ TEST(ValueFiles, AMalformedFileIsOneErrorLineThatNamesIt) {
        "error: " + truncated + ":3: DFA: the final states stop after 0 of 1 numbers\n"},
       {{"dot", "-"},
        "SA\n2 1\n1 1 3\n",
-       "error: standard input:3: SA: a state or symbol is out of range (0 < q && q <= n)\n"},
+       "error: standard input:3: SA: a state or symbol is out of range (0 < q && q <= n): the "
+       "state 3 is not one of 1 .. 2 (states count from 1)\n"},
       {{"sync", "-"},
        "CA\n3 2\n1x\n",
        "error: standard input:3: CA: the rule 1x is not a decimal number\n"},

@@ -76,7 +76,9 @@ TEST(SemigroupOfMachine, BadInputIsAnErrorLineOrAUsageError) {
       {{"semigroup", "--dfa", "-"},
        "SA\n2 1\n1 1 5\n",
        1,
-       "error: standard input:3: SA: a state or symbol is out of range (0 < q && q <= n)\n"},
+       "error: standard input:3: SA: a state or symbol is out of range (0 < q && q <= n): the "
+       "state "
+       "5 is not one of 1 .. 2 (states count from 1)\n"},
       {{"semigroup", "--dfa", "/nonexistent/m.dfa"},
        "",
        1,

@@ -218,10 +218,19 @@ TEST(ReadAtom, EmptyMachinesAreValid) {
 
 TEST(ReadAtom, TolerantReaderReportsRangeFaults) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"SA 2 1 1 2 1", "SA: a state or symbol is out of range (0 <= s && s <= k)"},
-      {"SA 2 1 3 1 1", "SA: a state or symbol is out of range (0 < p && p <= n)"},
-      {"FA 2 1 1 0 0", "FA: a state or symbol is out of range (0 < q && q <= n)"},
-      {"DFA 2 1 1 0 1 3", "DFA: a state or symbol is out of range (0 < q && q <= n)"},
+      {"SA 2 1 1 2 1",
+       "SA: a state or symbol is out of range (0 <= s && s <= k): the symbol 2 is not one of 0 .. "
+       "1 "
+       "(symbols count from 1, 0 is the empty word)"},
+      {"SA 2 1 3 1 1",
+       "SA: a state or symbol is out of range (0 < p && p <= n): the state 3 is not one of 1 .. 2 "
+       "(states count from 1)"},
+      {"FA 2 1 1 0 0",
+       "FA: a state or symbol is out of range (0 < q && q <= n): the state 0 is not one of 1 .. 2 "
+       "(states count from 1)"},
+      {"DFA 2 1 1 0 1 3",
+       "DFA: a state or symbol is out of range (0 < q && q <= n): the state 3 is not one of 1 .. 2 "
+       "(states count from 1)"},
   };
   for (const auto& [text, message] : cases) {
     std::istringstream is(text);
