@@ -210,6 +210,7 @@ void register_values(py::module_& m) {
              CA ca(static_cast<uint32_t>(int_in(width, 0, kMaxCount, "width")),
                    static_cast<uint32_t>(int_in(k, 0, kMaxCount, "k")), mpz_from_int(rule));
              raise_problem(ca_problem(ca));
+             raise_problem(rule_problem(ca));
              return CAValue(UList(new CAAtom(ca)));
            }),
            py::arg("rule"), py::arg("width") = 3, py::arg("k") = 2,
