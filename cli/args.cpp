@@ -13,6 +13,7 @@
 #include <symdyn/version.h>
 
 #include "interrupt.h"
+#include "synopsis.h"
 
 namespace symdyn::cli {
 
@@ -27,8 +28,9 @@ void usage_error(const Command& cmd, const std::string& message) {
 
 const char kGlobalOptionsHelp[] =
     "Every command also takes --max-memory SIZE (512M, 2G, ...; binary units): the memory\n"
-    "its growing tables may take, by default SYMDYN_MAX_MEMORY or else 80% of the physical\n"
-    "memory (the cgroup limit when lower). A run that needs more ends with \"error: needs\n"
+    "its growing tables may take, by default SYMDYN_MAX_MEMORY (a value that is no size\n"
+    "ends the run with status 2) or else 80% of the physical memory (the cgroup limit when\n"
+    "lower). A run that needs more ends with \"error: needs\n"
     "more than ... of memory\" and status 1. Files written (OUT, -o) replace the earlier\n"
     "file only when complete: a failed or interrupted run leaves it as it was. --version\n"
     "prints the version.\n";
@@ -124,6 +126,10 @@ ParsedArgs::ParsedArgs(const Command& cmd, const std::vector<OptionDef>& known, 
       usage_error(cmd, "option '" + name + "' takes no value");
     }
     values_[name] = value;
+  }
+  for (const auto& [a, b] : exclusive_options(cmd.synopsis)) {
+    if (has(a) && has(b))
+      usage_error(cmd, "options '" + a + "' and '" + b + "' exclude each other");
   }
 }
 

@@ -39,7 +39,7 @@ uint64_t default_limit() {
   if (const char* env = std::getenv("SYMDYN_MAX_MEMORY")) {
     uint64_t bytes = 0;
     if (parse_size(env, bytes)) return bytes;
-    std::fprintf(stderr, "error: SYMDYN_MAX_MEMORY: not a size: %s\n", env);
+    std::fprintf(stderr, "error: %s\n", memory_setting_problem().c_str());
   }
   uint64_t limit = physical_memory() / 5 * 4;
   const uint64_t group = cgroup_limit();
@@ -57,6 +57,14 @@ uint64_t cached_default() {
 }
 
 }  // namespace
+
+std::string memory_setting_problem() {
+  const char* env = std::getenv("SYMDYN_MAX_MEMORY");
+  uint64_t bytes = 0;
+  if (env == nullptr || parse_size(env, bytes)) return "";
+  return std::string("SYMDYN_MAX_MEMORY: not a size: '") + env +
+         "' (expected a size such as 512M or 2G)";
+}
 
 std::string budget_message(uint64_t needed, uint64_t limit, const char* setting) {
   return "needs more than " + format_size(needed) + " of memory (limit " + format_size(limit) +

@@ -32,6 +32,12 @@ class MemoryBudgetError : public std::bad_alloc {
 /// of physical memory or the cgroup's limit when that is lower.
 uint64_t memory_limit();
 
+/// "" when SYMDYN_MAX_MEMORY is unset or a size that parse_size takes, else "SYMDYN_MAX_MEMORY:
+/// not a size: 'TEXT' (expected a size such as 512M or 2G)" (an empty text and 0 included):
+/// for front ends that refuse to start with it. The library itself then writes this as an
+/// "error: " line when it first needs the limit, and uses the default.
+std::string memory_setting_problem();
+
 /// Sets the limit (0 restores the default of memory_limit()). Thread-safe.
 void set_memory_limit(uint64_t bytes);
 
