@@ -32,8 +32,10 @@ const char kGlobalOptionsHelp[] =
     "ends the run with status 2) or else 80% of the physical memory (the cgroup limit when\n"
     "lower). A run that needs more ends with \"error: needs\n"
     "more than ... of memory\" and status 1. Files written (OUT, -o) replace the earlier\n"
-    "file only when complete: a failed or interrupted run leaves it as it was. --version\n"
-    "prints the version.\n";
+    "file only when complete: a failed or interrupted run leaves it as it was. The new\n"
+    "file is a new inode with the old owner, group and mode (other hard links keep the old\n"
+    "contents); a file whose directory cannot be written is refused. --version prints the\n"
+    "version.\n";
 
 void input_error(const std::string& message) {
   std::cout.flush();

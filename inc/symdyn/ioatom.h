@@ -88,12 +88,16 @@ UList write_atom(UList value, UList target);
 struct WriteOutcome {
   int errnum = 0;
   bool opened = true;
+  bool unsafe = false;  // an existing file in a directory that is not writable: not touched
   std::string message;
 };
 
 /// `write_atom` to the file `path`, reporting nothing. The text is written to a temporary file
 /// in the same directory, synced and renamed over `path` (a pipe or device is written in
-/// place), so a failure or an interruption leaves the earlier file intact. Throws Cancelled
+/// place; see AtomicFile), so a failure or an interruption leaves the earlier file intact.
+/// An existing file whose directory is not writable is left alone: `opened` false, `unsafe`
+/// true and the message "write_atom:  cannot open PATH (cannot replace PATH safely: its
+/// directory is not writable)". Throws Cancelled
 /// when cancellation is requested during the write (<symdyn/budget.h>).
 WriteOutcome write_atom_file(const UList& value, const std::string& path, bool nolabels);
 

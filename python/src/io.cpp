@@ -194,6 +194,7 @@ void register_io(py::module_& m) {
         // the system's own reason (ENOSPC: "No space left on device").
         const bool nolabels = s.atom_type() == STRING || s.cdr().car().ivalue() != 0;
         const WriteOutcome outcome = write_atom_file(v, path, nolabels);
+        if (outcome.unsafe) os_error(outcome.errnum, outcome.message, path);
         if (!outcome.opened) cannot_open("write_atom", path, outcome.errnum);
         if (outcome.errnum != 0) os_error(outcome.errnum, outcome.message, path);
       },
