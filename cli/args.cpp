@@ -34,8 +34,9 @@ const char kGlobalOptionsHelp[] =
     "more than ... of memory\" and status 1. Files written (OUT, -o) replace the earlier\n"
     "file only when complete: a failed or interrupted run leaves it as it was. The new\n"
     "file is a new inode with the old owner, group and mode (other hard links keep the old\n"
-    "contents); a file whose directory cannot be written is refused. --version prints the\n"
-    "version.\n";
+    "contents); a file whose directory cannot be written is refused. With --jobs J, threads\n"
+    "that the system refuses (a process limit, a small address space) are done without:\n"
+    "the work goes on with fewer threads and the same output. --version prints the version.\n";
 
 void input_error(const std::string& message) {
   std::cout.flush();
