@@ -29,9 +29,9 @@ void usage_error(const Command& cmd, const std::string& message) {
 const char kGlobalOptionsHelp[] =
     "Every command also takes --max-memory SIZE (512M, 2G, ...; binary units): the memory\n"
     "its growing tables may take, by default SYMDYN_MAX_MEMORY (a value that is no size\n"
-    "ends the run with status 2) or else 80% of the physical memory (the cgroup limit when\n"
-    "lower). A run that needs more ends with \"error: needs\n"
-    "more than ... of memory\" and status 1. Files written (OUT, -o) replace the earlier\n"
+    "ends the run with status 2) or else 80% of the physical memory or of the memory limit\n"
+    "of the process's cgroup (v1 or v2) when lower. A run that needs more ends with\n"
+    "\"error: needs more than ... of memory\" and status 1. Files written (OUT, -o) replace the earlier\n"
     "file only when complete: a failed or interrupted run leaves it as it was. The new\n"
     "file is a new inode with the old owner, group and mode (other hard links keep the old\n"
     "contents); a file whose directory cannot be written is refused. With --jobs J, threads\n"
