@@ -183,3 +183,51 @@ def test_fuzzed_calls_never_end_the_interpreter(seed):
                            text=True, env=dict(os.environ), timeout=120)
     assert child.returncode == 0, child.stderr[-3000:]
     assert int(child.stderr.split()[-1]) > 100
+
+
+def test_every_blow_up_ends_with_the_budgets_error_under_an_address_space_limit():
+    # A small budget and, past it, an address-space limit: every call must stop at the
+    # budget, with its message, before the system refuses anything.
+    child = run_child("""
+        import os, resource
+        import symdyn as s
+
+        def full(n):
+            cycle, swap, collapse = list(range(1, n)) + [0], [1, 0] + list(range(2, n)), [0, 0] + list(range(2, n))
+            return [n, 3] + cycle + swap + collapse
+        k = 22
+        nfa = s.SA(k + 2, 2, [(1, 1, 1), (1, 2, 1), (1, 1, 2)] +
+                   [(q, a, q + 1) for q in range(2, k + 2) for a in (1, 2)])
+        n = 1 << 20
+        big_dfa = s.DFA(n, 2, [[(2 * q + a) % n + 1 for q in range(n)] for a in range(2)], 1, [1])
+        calls = {
+            "subsets": lambda: s.subsets(list(range(30))),
+            "cartesian_pairs": lambda: s.cartesian_pairs(list(range(3000)), list(range(3000))),
+            "one_to": lambda: s.one_to(2**31 - 1),
+            "range_value": lambda: s.range_value([1, 10**9]),
+            "chunk_list": lambda: s.chunk_list([1], 2**31 - 1),
+            "wordsDFA": lambda: s.wordsDFA(s.DFA(2, 2, [[2, 1], [1, 2]], 1, [2]), 60),
+            "IntArr": lambda: s.IntArr(range(10**12)),
+            "SGroup": lambda: s.SGroup(range(10**12)),
+            "transient_periodic_ca": lambda: s.transient_periodic_ca(s.CA(30), range(10**12)),
+            "makeSG": lambda: s.makeSG(full(8), 1),
+            "minimizeFSM": lambda: s.minimizeFSM(nfa),
+            "dfaFSM": lambda: s.dfaFSM(nfa),
+            "orbit_ca": lambda: s.orbit_ca(s.CA(30), [0] * 10**6, 1000),
+            "to_dot": lambda: big_dfa.to_dot(),
+        }
+        s.set_memory_limit(64 << 20)
+        with open("/proc/self/statm") as statm:
+            mapped = int(statm.read().split()[0]) * os.sysconf("SC_PAGE_SIZE")
+        resource.setrlimit(resource.RLIMIT_AS, (mapped + (1536 << 20), resource.RLIM_INFINITY))
+        for name, call in calls.items():
+            try:
+                call()
+                print(name, "no error")
+            except MemoryError as e:
+                print(name, "budget" if str(e).startswith("needs more than ") else repr(e))
+        """)
+    assert child.returncode == 0, child.stderr
+    outcomes = dict(line.split(" ", 1) for line in child.stdout.splitlines())
+    assert len(outcomes) == 14, child.stdout
+    assert all(outcome == "budget" for outcome in outcomes.values()), outcomes
