@@ -2,7 +2,7 @@
 // that the synopses make exclusive.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -78,11 +78,25 @@ std::vector<std::vector<std::vector<std::string>>> alternatives(const std::strin
     }
     if (parts.size() < 2) continue;
     std::vector<std::vector<std::string>> group;
-    static const std::regex option(R"((^|[\s\[(])(--?[A-Za-z][\w-]*)( [A-Z][\w./|]*)?)");
     for (const std::string& part : parts) {
+      // The words of the alternative: an option, and after it a metavariable in capitals.
+      std::vector<std::string> words;
+      std::string word;
+      for (char c : part + " ") {
+        if (c == ' ' || c == '\n' || c == '[' || c == ']' || c == '(' || c == ')') {
+          if (!word.empty()) words.push_back(word);
+          word.clear();
+        } else {
+          word += c;
+        }
+      }
       std::vector<std::string> names;
-      for (std::sregex_iterator m(part.begin(), part.end(), option), end; m != end; ++m)
-        names.push_back((*m)[2].str() + ((*m)[3].matched ? "=1" : ""));
+      for (size_t w = 0; w < words.size(); ++w) {
+        if (words[w].size() < 2 || words[w][0] != '-') continue;
+        const bool valued =
+            w + 1 < words.size() && std::isupper(static_cast<unsigned char>(words[w + 1][0]));
+        names.push_back(words[w] + (valued ? "=1" : ""));
+      }
       group.push_back(names);
     }
     groups.push_back(group);
@@ -92,12 +106,18 @@ std::vector<std::vector<std::vector<std::string>>> alternatives(const std::strin
 
 TEST(ExclusiveOptions, EveryPairThatASynopsisMakesExclusiveIsRefused) {
   const Result help = symdyn({"--help"});
+  // The command list: lines "  NAME  summary" between "commands:" and the next blank line.
   std::vector<std::string> commands;
-  static const std::regex entry(R"(^  ([a-z][a-z-]*)  )");
   std::istringstream in(help.out);
+  bool listing = false;
   for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, entry)) commands.push_back(m[1]);
+    if (line == "commands:") {
+      listing = true;
+    } else if (line.empty()) {
+      listing = false;
+    } else if (listing && line.compare(0, 2, "  ") == 0) {
+      commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
   }
   ASSERT_GE(commands.size(), 13u);
   int pairs = 0;
