@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <symdyn/budget.h>
+
 #include "args.h"
 #include "automaton.h"
 #include "commands.h"
@@ -146,6 +148,9 @@ int run(const Command& self, int argc, char** argv) {
   // Each configuration becomes `scale` pixel rows.
   const auto width = static_cast<uint32_t>(len * scale);
   BitmapWriter image(path, format, width, static_cast<uint32_t>((steps + 1) * scale));
+  // One pixel row (and the writer's packed copy of it), whatever the height: charged as the
+  // rest of the run's memory is.
+  const MemoryCharge row_charge(2 * (colour ? 3 * std::size_t{width} : width));
   std::vector<uint8_t> pixels(colour ? 3 * std::size_t{width} : width, 0);
   evolution.run(steps, jobs, true, [&](uint64_t, const RowView& row) {
     const auto cell = [&](uint64_t x) { return row.cell(static_cast<int64_t>(x / scale)); };
