@@ -31,12 +31,13 @@ const char kGlobalOptionsHelp[] =
     "its growing tables may take, by default SYMDYN_MAX_MEMORY (a value that is no size\n"
     "ends the run with status 2) or else 80% of the physical memory or of the memory limit\n"
     "of the process's cgroup (v1 or v2) when lower. A run that needs more ends with\n"
-    "\"error: needs more than ... of memory\" and status 1. Files written (OUT, -o) replace the earlier\n"
-    "file only when complete: a failed or interrupted run leaves it as it was. The new\n"
-    "file is a new inode with the old owner, group and mode (other hard links keep the old\n"
-    "contents); a file whose directory cannot be written is refused. With --jobs J, threads\n"
-    "that the system refuses (a process limit, a small address space) are done without:\n"
-    "the work goes on with fewer threads and the same output. --version prints the version.\n";
+    "\"error: needs more than ... of memory\" and status 1. Files written (OUT, -o)\n"
+    "replace the earlier file only when complete: a failed or interrupted run leaves it as\n"
+    "it was. The new file is a new inode with the old owner, group and mode (other hard\n"
+    "links keep the old contents); a file whose directory cannot be written is refused.\n"
+    "With --jobs J, threads that the system refuses (a process limit, a small address\n"
+    "space) are done without: the work goes on with fewer threads and the same output.\n"
+    "--version prints the version.\n";
 
 void input_error(const std::string& message) {
   std::cout.flush();
