@@ -98,6 +98,9 @@ std::string nth_from_end(int k) {
 }
 
 void expect_budget_error_in_group(int version) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's own memory (shadow, quarantine) is not in the budget";
+#endif
   if (geteuid() != 0) GTEST_SKIP() << "not root: no memory cgroup can be made";
   const std::string parent = own_group(version);
   if (parent.empty()) GTEST_SKIP() << "no cgroup v" << version << " memory hierarchy here";
