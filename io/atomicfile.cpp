@@ -226,15 +226,16 @@ bool AtomicFile::open(const std::string& path, mode_t mode) {
           (void)::fchown(fd_, static_cast<uid_t>(-1), info.st_gid);
         (void)::fchmod(fd_, info.st_mode & 07777);
       }
-    } else if (exists && (errno == EACCES || errno == EPERM || errno == EROFS) &&
+    } else if (const int refused = errno;
+               exists && (refused == EACCES || refused == EPERM || refused == EROFS) &&
                directory_unwritable(target_)) {
       // Writing the file in place would leave it neither old nor new when the run fails.
       unsafe_ = true;
-      errnum_ = errno;
+      errnum_ = refused;
       error_ = "cannot replace " + path + " safely: its directory is not writable";
       return false;
     } else {
-      return fail(errno);
+      return fail(refused);
     }
   }
   if (in_place_) {
