@@ -83,6 +83,7 @@ def test_ctrl_c_comes_through_long_calls_within_a_fifth_of_a_second():
         calls = {
             "minimizeFSM": lambda: s.minimizeFSM(nfa),
             "orbit_ca": lambda: s.orbit_ca(s.CA(30), [1] + [0] * 10**6, 300),
+            "orbit": lambda: s.orbit(s.CA(30), [1] + [0] * 10**6, 300),
             "transient_periodic_ca": lambda: s.transient_periodic_ca(s.CA(30), [1] + [0] * 10**6, 2**30),
             "subsets": lambda: s.subsets(list(range(24))),
             "cartesian_pairs": lambda: s.cartesian_pairs(list(range(4000)), list(range(4000))),
