@@ -1,5 +1,6 @@
 // List operations on values.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <symdyn/budget.h>
 #include <symdyn/diagnostics.h>
 #include <symdyn/listops.h>
 
@@ -20,6 +22,19 @@ using detail::nil_atom;
 using detail::raw_cdr;
 
 namespace {
+
+// Lists made whole from a count (ranges, products, subsets) are checked against the memory
+// budget before their first cell is taken: the value pool keeps the cells it hands out, so a
+// list that cannot be finished must not be begun.
+void check_cells(long double cells) {
+  const long double bytes = cells * static_cast<long double>(ValuePool::cell_size);
+  memory_check(bytes >= 1.8e19L ? UINT64_MAX : static_cast<uint64_t>(bytes));
+}
+
+// The cancellation check of the loops that make such lists, once per 4096 cells.
+inline void poll(uint64_t step) {
+  if ((step & 4095) == 0) check_cancel();
+}
 
 // Builds a result in input order by appending at the end: the same list that pushing on the
 // front and reversing once gives, with half the cells made.
@@ -105,7 +120,11 @@ UList push_value(UList l, UList x) {
 
 UList int_range(int from, int to) {
   UList out;
-  for (int64_t i = to; i >= from; --i) out = cons(UList(static_cast<int32_t>(i)), std::move(out));
+  if (to >= from) check_cells(2.0L * (static_cast<long double>(to) - from + 1));
+  for (int64_t i = to; i >= from; --i) {
+    poll(static_cast<uint64_t>(i));
+    out = cons(UList(static_cast<int32_t>(i)), std::move(out));
+  }
   return out;
 }
 
@@ -166,11 +185,20 @@ UList unique_runs(UList l) {
 UList chunk_list(UList l, UList n) {
   int32_t count = n.ivalue();
   if (count <= 0) return UList();
+  // The last chunk is filled up with nil to `count` elements: a count far past the list's
+  // length makes a long list from a short one.
+  uint64_t length = 0;
+  for (const Atom* c = l.get(); c != nil_atom; c = raw_cdr(c)) ++length;
+  const uint64_t chunks =
+      (length + static_cast<uint64_t>(count) - 1) / static_cast<uint64_t>(count);
+  check_cells(static_cast<long double>(chunks) * (static_cast<long double>(count) + 1));
   ListBuilder out;
   const Atom* c = l.get();
+  uint64_t step = 0;
   while (c != nil_atom) {
     ListBuilder chunk;
     for (int32_t k = 0; k < count; ++k) {
+      poll(++step);
       chunk.push_back(head_of(c));
       c = raw_cdr(c);
     }
@@ -232,9 +260,14 @@ UList cartesian_pairs(UList a, UList b) {
   if (a.is_nil() || b.is_nil()) return UList();
   std::vector<const UList*> xs = elements_of(a.get());
   std::vector<const UList*> ys = elements_of(b.get());
+  check_cells(3.0L * static_cast<long double>(xs.size()) * static_cast<long double>(ys.size()));
   ListBuilder out;
+  uint64_t step = 0;
   for (const UList* x : xs) {
-    for (const UList* y : ys) out.push_back(cons(*x, cons(*y, UList())));
+    for (const UList* y : ys) {
+      poll(++step);
+      out.push_back(cons(*x, cons(*y, UList())));
+    }
   }
   return out.finish();
 }
@@ -247,12 +280,18 @@ UList subsets(UList l) {
   // subsets(x . rest) = S followed by (x . s) for each s in S, where S = subsets(rest):
   // built from the last element back to the first.
   std::vector<const UList*> xs = elements_of(l.get());
+  // 2^n sets, each one new pair on a shared tail, in lists rebuilt at every element: about
+  // 2^(n+2) cells in all while the last list is made.
+  check_cells(std::ldexp(1.0L, static_cast<int>(std::min<size_t>(xs.size(), 16000)) + 2));
   UList sets = cons(UList(), UList());
+  uint64_t step = 0;
   for (auto it = xs.rbegin(); it != xs.rend(); ++it) {
     ListBuilder out;
     out.push_elements(sets.get());
-    for (const Atom* s = sets.get(); s != nil_atom; s = raw_cdr(s))
+    for (const Atom* s = sets.get(); s != nil_atom; s = raw_cdr(s)) {
+      poll(++step);
       out.push_back(cons(**it, head_of(s)));
+    }
     sets = out.finish();
   }
   return sets;

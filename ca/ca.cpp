@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -32,6 +33,35 @@ std::string ca_problem(const CA& ca) {
     return "CA: the table size k^width = " + std::to_string(ca.k) + "^" + std::to_string(ca.width) +
            " does not fit in 32 bits";
   return "";
+}
+
+std::string rule_problem(const CA& ca) {
+  const uint64_t k = ca.k;
+  // The table has k^width entries; past 2^40 of them the count of rules has more bits than
+  // any rule that can be read or built, so only the sign needs a test. Without states there
+  // is the one rule 0 (the zero automaton's).
+  constexpr uint64_t kLargeTable = uint64_t{1} << 40;
+  const uint64_t table = k == 0 ? 0 : bounded_power(k, ca.width, kLargeTable);
+  bool in_range = sgn(ca.rule) >= 0;
+  mpz_class count;
+  const bool countable =
+      table <= kLargeTable && (k < 2 || double(table) * std::log2(double(k)) <=
+                                            double(mpz_sizeinbase(ca.rule.get_mpz_t(), 2)) + 64);
+  if (countable) {
+    mpz_ui_pow_ui(count.get_mpz_t(), k, table);
+    in_range = in_range && ca.rule < count;
+  }
+  if (in_range) return "";
+  std::string rule = ca.rule.get_str();
+  if (rule.size() > 40) rule = rule.substr(0, 40) + "...";
+  std::string rules = std::to_string(k) + "^" + std::to_string(table);
+  if (countable && mpz_sizeinbase(count.get_mpz_t(), 10) <= 40) {
+    rules = count.get_str();
+  } else if (!countable) {
+    rules = std::to_string(k) + "^(" + std::to_string(k) + "^" + std::to_string(ca.width) + ")";
+  }
+  return "CA: the rule " + rule + " is out of range: there are " + rules + " rules of width " +
+         std::to_string(ca.width) + " over " + std::to_string(k) + " states";
 }
 
 int32_t table_size(const CA& ca) {

@@ -188,9 +188,12 @@ void orbit_ca(const CA& ca, const uvector& config, int32_t steps, int cyclic, uv
     orbit_ca_reference(ca, config, steps, cyclic, orbit);
     return;
   }
-  orbit.resize(rows * n);
+  // Row by row: the pages of rows not yet reached are not touched, so an interrupt comes
+  // through at once, however long the orbit.
+  orbit.reserve(rows * n);
   evolve_ca(ca, config, static_cast<uint64_t>(steps), cyclic != 0,
             [&orbit, n](uint64_t i, const RowView& row) {
+              orbit.resize((i + 1) * n);
               int32_t* out = orbit.data() + i * n;
               if (row.bits == nullptr) {
                 std::copy_n(row.cells, n, out);
@@ -272,9 +275,12 @@ void transient_periodic_ca_trie(int32_t& trans, int32_t& per, const CA& ca, cons
   BitTrieNode* leaf = nullptr;
   trie.insert(row[0] + h, leaf);
   int flag = 0;
+  // A check about every 2^16 cells stepped: rare for short rows, every step for long ones.
+  int32_t check_mask = 0xFFFF;
+  for (int32_t cells = n; cells > 1 && check_mask > 0; cells >>= 1) check_mask >>= 1;
   for (int32_t i = 1; i <= bound; ++i) {
     trie_charge.set(trie.node_count() * sizeof(BitTrieNode));
-    if ((i & 0xFFFF) == 0) check_cancel();
+    if ((i & check_mask) == 0) check_cancel();
     step_ca(row[0], row[1], flag, table, n, ca.width, ca.k, T, cyclic);
     if (trie.insert(row[flag ^ 1] + h, leaf)) {
       trans = leaf->number;

@@ -81,13 +81,14 @@ PackedResult int_rows_search(const CA& ca, const uvector& config, bool cyclic, u
             planar->step(x, scratch, cyclic);
             std::swap(x, scratch);
           },
-          bound, observer);
+          bound, observer, cancel_mask_for(config.size() / 16 + 1));
     }
   }
   IntRows rows(ca, config, cyclic);
   IntRows::State start{rows.row(), rows.h()};
   return brent_search(
-      start, [&rows](IntRows::State& x) { rows.step(x.row); }, bound, observer);
+      start, [&rows](IntRows::State& x) { rows.step(x.row); }, bound, observer,
+      cancel_mask_for(config.size()));
 }
 
 }  // namespace
@@ -127,7 +128,7 @@ PackedResult ca_transient_period(const CA& ca, const PackedRow& config, bool cyc
         rule.step(x, scratch, cyclic);
         std::swap(x, scratch);
       },
-      bound, observer);
+      bound, observer, cancel_mask_for(static_cast<uint64_t>(n) / 64 + 1));
 }
 
 PackedResult ca_transient_period(const CA& ca, const uvector& config, bool cyclic, uint64_t bound,

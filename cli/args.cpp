@@ -15,6 +15,7 @@
 #include <symdyn/version.h>
 
 #include "interrupt.h"
+#include "synopsis.h"
 
 namespace symdyn::cli {
 
@@ -29,11 +30,16 @@ void usage_error(const Command& cmd, const std::string& message) {
 
 const char kGlobalOptionsHelp[] =
     "Every command also takes --max-memory SIZE (512M, 2G, ...; binary units): the memory\n"
-    "its growing tables may take, by default SYMDYN_MAX_MEMORY or else 80% of the physical\n"
-    "memory (the cgroup limit when lower). A run that needs more ends with \"error: needs\n"
-    "more than ... of memory\" and status 1. Files written (OUT, -o) replace the earlier\n"
-    "file only when complete: a failed or interrupted run leaves it as it was. --version\n"
-    "prints the version.\n";
+    "its growing tables may take, by default SYMDYN_MAX_MEMORY (a value that is no size\n"
+    "ends the run with status 2) or else 80% of the physical memory or of the memory limit\n"
+    "of the process's cgroup (v1 or v2) when lower. A run that needs more ends with\n"
+    "\"error: needs more than ... of memory\" and status 1. Files written (OUT, -o)\n"
+    "replace the earlier file only when complete: a failed or interrupted run leaves it as\n"
+    "it was. The new file is a new inode with the old owner, group and mode (other hard\n"
+    "links keep the old contents); a file whose directory cannot be written is refused.\n"
+    "With --jobs J, threads that the system refuses (a process limit, a small address\n"
+    "space) are done without: the work goes on with fewer threads and the same output.\n"
+    "--version prints the version.\n";
 
 void input_error(const std::string& message) {
   std::cout.flush();
@@ -126,6 +132,10 @@ ParsedArgs::ParsedArgs(const Command& cmd, const std::vector<OptionDef>& known, 
       usage_error(cmd, "option '" + name + "' takes no value");
     }
     values_[name] = value;
+  }
+  for (const auto& [a, b] : exclusive_options(cmd.synopsis)) {
+    if (has(a) && has(b))
+      usage_error(cmd, "options '" + a + "' and '" + b + "' exclude each other");
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <symdyn/budget.h>
 #include <symdyn/palette.h>
 
 #include "args.h"
@@ -98,6 +99,9 @@ int run(const Command& self, int argc, char** argv) {
   // Each configuration becomes `scale` pixel rows.
   const auto width = static_cast<uint32_t>(len * scale);
   BitmapWriter image(path, format, width, static_cast<uint32_t>((steps + 1) * scale));
+  // One pixel row (and the writer's packed copy of it), whatever the height: charged as the
+  // rest of the run's memory is.
+  const MemoryCharge row_charge(2 * (colour ? 3 * std::size_t{width} : width));
   std::vector<uint8_t> pixels(colour ? 3 * std::size_t{width} : width, 0);
   Progress progress("draw", "rows", steps + 1);
   evolution.run(steps, jobs, true, [&](uint64_t t, const RowView& row) {

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <barrier>
 #include <exception>
+#include <optional>
 #include <thread>
 
 #include <symdyn/budget.h>
 #include <symdyn/caevol.h>
+
+#include "parallel.h"
 
 namespace symdyn::cli {
 
@@ -57,7 +60,9 @@ void Evolution::run_in_stretches(uint64_t steps, unsigned jobs, bool every_row,
   // is thread 0) fills the pads and hands the row on.
   const uint64_t n = static_cast<uint64_t>(n_);
   const auto begin = [&](unsigned i) { return n * i / jobs; };
-  std::barrier sync(static_cast<std::ptrdiff_t>(jobs));
+  // The threads are made before the stretches are cut: the barrier and the stretches are
+  // sized for the threads that run, so a thread the system refused leaves no one waiting.
+  std::optional<std::barrier<>> barrier;
   bool stop = false;
   std::exception_ptr failure;
   const auto stretch = [&](unsigned i, std::vector<int32_t>& local, const int32_t* src,
@@ -71,6 +76,7 @@ void Evolution::run_in_stretches(uint64_t steps, unsigned jobs, bool every_row,
     return std::vector<int32_t>(static_cast<std::size_t>(begin(i + 1) - begin(i)) + 2 * h_, 0);
   };
   const auto worker = [&](unsigned i) {
+    std::barrier<>& sync = *barrier;
     std::vector<int32_t> local = local_row(i);
     int f = 0;
     for (uint64_t t = 1; t <= steps; ++t) {
@@ -81,9 +87,13 @@ void Evolution::run_in_stretches(uint64_t steps, unsigned jobs, bool every_row,
       f ^= 1;
     }
   };
-  std::vector<std::thread> threads;
-  for (unsigned i = 1; i < jobs; ++i) threads.emplace_back(worker, i);
-  std::vector<int32_t> local = local_row(0);
+  Crew crew;
+  const unsigned helpers = crew.keep_of(crew.start(jobs - 1, [&](unsigned i) { worker(i + 1); }));
+  jobs = helpers + 1;
+  barrier.emplace(static_cast<std::ptrdiff_t>(jobs));
+  std::vector<int32_t> local = local_row(0);  // before the helpers wait for this thread
+  crew.go(helpers);
+  std::barrier<>& sync = *barrier;
   int flag = 0;
   for (uint64_t t = 1; t <= steps && !stop; ++t) {
     stretch(0, local, rows[flag], rows[flag ^ 1]);
@@ -99,7 +109,7 @@ void Evolution::run_in_stretches(uint64_t steps, unsigned jobs, bool every_row,
     }
     sync.arrive_and_wait();
   }
-  for (auto& th : threads) th.join();
+  crew.join();
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -50,7 +50,8 @@ BitmapWriter::BitmapWriter(const std::string& path, ImageFormat format, uint32_t
       packed_(format == ImageFormat::kPngRgb ? 0 : (width + 7) / 8, 0) {
   if (!file_.open(path)) {
     std::fflush(stdout);
-    print_error("cannot open " + path + " for writing: " + file_.error());
+    print_error(file_.unsafe() ? file_.error()
+                               : "cannot open " + path + " for writing: " + file_.error());
     std::exit(kExitInput);
   }
   if (format_ == ImageFormat::kPbm) {

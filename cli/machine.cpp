@@ -102,7 +102,7 @@ int run_dot(const Command& self, int argc, char** argv) {
     const std::string problem = ca_dot_problem(ca_value(value));
     if (!problem.empty()) input_error(display_name(path) + ": " + problem);
   }
-  std::cout << dot_text(value);
+  write_dot(std::cout, value);
   std::cout.flush();
   return kExitOk;
 }

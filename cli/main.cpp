@@ -130,6 +130,11 @@ int main(int raw_argc, char** raw_argv) {
   }
   const Command* c = find_command(argv[1]);
   if (c == nullptr) main_usage_error("unknown command '" + first + "'");
+  // A budget the user asked for but that cannot be had must not become the default silently.
+  if (const std::string problem = symdyn::memory_setting_problem(); !problem.empty()) {
+    symdyn::print_error(problem);
+    return symdyn::cli::kExitUsage;
+  }
   try {
     const int status = c->run(*c, argc - 1, argv + 1);
     symdyn::cli::flush_output();

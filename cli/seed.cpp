@@ -1,10 +1,13 @@
 #include "seed.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include <symdyn/budget.h>
 
 #include "automaton.h"
 
@@ -29,9 +32,14 @@ std::string read_pattern_file(const std::string& path, uint32_t k) {
   std::ifstream in(path, std::ios::binary);
   if (!in) input_error("cannot read " + path + ": " + std::strerror(errno));
   std::string pattern;
+  // The pattern grows with the file, which may be a stream without end: it is charged to
+  // the budget, and an interrupt ends the read.
+  MemoryCharge charge;
   char c = 0;
-  while (in.get(c)) {
+  for (uint64_t read = 0; in.get(c); ++read) {
+    if ((read & 0xfffff) == 0) check_cancel();
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    if (pattern.size() == pattern.capacity()) charge.set(2 * pattern.capacity() + 64);
     const int32_t state = digit_state(c);
     if (state < 0 || static_cast<uint32_t>(state) >= k) {
       input_error(path + ": expected a pattern of digits " + digits_of(k) + ", found '" +

@@ -55,8 +55,11 @@ void write_value(const UList& value, const std::string& path) {
     if (!std::cout) input_error("cannot write to standard output");
     return;
   }
+  // Through a temporary file: a failed or interrupted run leaves an earlier OUT intact.
   AtomicFile out;
-  if (!out.open(path)) input_error("cannot open " + path + " for writing: " + out.error());
+  if (!out.open(path))
+    input_error(out.unsafe() ? out.error()
+                             : "cannot open " + path + " for writing: " + out.error());
   write_atom_raw(out.stream(), value, true);
   if (!out.commit()) input_error("cannot write " + path + ": " + out.error());
 }

@@ -9,6 +9,8 @@
 
 #include <symdyn/budget.h>
 
+#include "cgroup.h"
+
 namespace symdyn {
 
 namespace {
@@ -26,25 +28,19 @@ uint64_t physical_memory() {
   return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page);
 }
 
-// The cgroup v2 limit of this process's group ("max" means none), or 0.
-uint64_t cgroup_limit() {
-  std::ifstream in("/sys/fs/cgroup/memory.max");
-  std::string text;
-  if (!(in >> text) || text == "max") return 0;
-  uint64_t bytes = 0;
-  return parse_size(text, bytes) ? bytes : 0;
-}
-
 uint64_t default_limit() {
   if (const char* env = std::getenv("SYMDYN_MAX_MEMORY")) {
     uint64_t bytes = 0;
     if (parse_size(env, bytes)) return bytes;
-    std::fprintf(stderr, "error: SYMDYN_MAX_MEMORY: not a size: %s\n", env);
+    std::fprintf(stderr, "error: %s\n", memory_setting_problem().c_str());
   }
-  uint64_t limit = physical_memory() / 5 * 4;
-  const uint64_t group = cgroup_limit();
-  if (group != 0 && group < limit) limit = group;
-  return limit;
+  // A fifth is left for what the budget does not count (the program, the allocator's slack,
+  // the page cache that a cgroup charges too), so that the budget's error comes before the
+  // out-of-memory killer.
+  uint64_t memory = physical_memory();
+  const uint64_t group = own_cgroup_memory_limit();
+  if (group != 0 && group < memory) memory = group;
+  return memory / 5 * 4;
 }
 
 uint64_t saturated_sum(uint64_t a, uint64_t b) {
@@ -57,6 +53,14 @@ uint64_t cached_default() {
 }
 
 }  // namespace
+
+std::string memory_setting_problem() {
+  const char* env = std::getenv("SYMDYN_MAX_MEMORY");
+  uint64_t bytes = 0;
+  if (env == nullptr || parse_size(env, bytes)) return "";
+  return std::string("SYMDYN_MAX_MEMORY: not a size: '") + env +
+         "' (expected a size such as 512M or 2G)";
+}
 
 std::string budget_message(uint64_t needed, uint64_t limit, const char* setting) {
   return "needs more than " + format_size(needed) + " of memory (limit " + format_size(limit) +

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include <symdyn/budget.h>
 #include <symdyn/dfa.h>
 #include <symdyn/graph.h>
 #include <symdyn/intset.h>
@@ -68,10 +69,15 @@ UList accepted_words(const DFA& D, int32_t wordLength) {
     if (n > 0 && D.finst.contains(D.initial)) zero.push_front(UList(""));
     lists.push_back(zero);
   }
+  // The words of a length grow as k^length: each new one is charged to the budget (its
+  // text, its place in a vector and its cell in the result), and the loop heeds cancellation.
+  MemoryCharge charge;
+  uint64_t made = 0;
   for (int64_t r = 1; r <= L; ++r) {
     for (auto& words : next) words.clear();
     // Words that reached the sink can never be accepted.
     if (sink >= 0) current[sink].clear();
+    check_cancel();
     for (int32_t q = 0; q < n; ++q)
       for (int32_t a = 0; a < k; ++a) {
         std::vector<std::string>& target = next[D.trans(q, a)];
@@ -79,6 +85,10 @@ UList accepted_words(const DFA& D, int32_t wordLength) {
         // The last letter takes the words over; current[q] is not read again.
         const bool last = a + 1 == k;
         for (std::string& w : current[q]) {
+          if ((++made & 0xffff) == 0) {
+            check_cancel();
+            charge.set(made * (2 * sizeof(std::string) + 64 + static_cast<uint64_t>(r)));
+          }
           target.push_back(last ? std::move(w) : w);
           target.back().push_back(letter);
         }

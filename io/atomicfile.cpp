@@ -1,4 +1,6 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,18 +54,79 @@ std::string name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Creates a fresh temporary file beside `target`; -1 with errno set on failure.
+// Room a temporary's name takes beyond the target's name: "." before it, then "." PID (ten
+// digits at most) "." six letters ".tmp".
+constexpr size_t kTemporaryExtra = 1 + 1 + 10 + 1 + 6 + 4;
+
+// The part of the target's name that its temporaries carry: the whole name, or as much of it
+// as leaves room for the rest within the directory's name limit.
+std::string temporary_stem(const std::string& target) {
+  const std::string dir = directory_of(target);
+  long name_max = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+  if (name_max <= 0) name_max = 255;
+  const std::string name = name_of(target);
+  const size_t room = static_cast<size_t>(name_max) > kTemporaryExtra
+                          ? static_cast<size_t>(name_max) - kTemporaryExtra
+                          : 1;
+  return name.size() <= room ? name : name.substr(0, room);
+}
+
+// The process that made the temporary `entry` of a target with this stem: its process id,
+// or 0 when `entry` is no such temporary.
+pid_t temporary_owner(const std::string& entry, const std::string& stem) {
+  const std::string head = "." + stem + ".";
+  constexpr size_t tail = 1 + 6 + 4;  // "." six letters ".tmp"
+  if (entry.size() < head.size() + 1 + tail || entry.compare(0, head.size(), head) != 0 ||
+      entry.compare(entry.size() - 4, 4, ".tmp") != 0 || entry[entry.size() - tail] != '.') {
+    return 0;
+  }
+  const std::string digits = entry.substr(head.size(), entry.size() - tail - head.size());
+  if (digits.empty() || digits.size() > 10 ||
+      digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0') {
+    return 0;
+  }
+  const long long pid = std::stoll(digits);
+  return pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes the temporaries beside `target` that processes now gone left behind (killed before
+// they could remove them). A process that still exists, or may exist, keeps its own.
+void remove_stale_temporaries(const std::string& target) {
+  const std::string dir = directory_of(target);
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return;
+  const std::string stem = temporary_stem(target);
+  const pid_t self = ::getpid();
+  while (const dirent* e = ::readdir(d)) {
+    const pid_t owner = temporary_owner(e->d_name, stem);
+    if (owner == 0 || owner == self) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    (void)::unlinkat(::dirfd(d), e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
+// Creates a fresh temporary file beside `target`, named after it and this process; -1 with
+// errno set on failure.
 int create_temporary(const std::string& target, mode_t mode, std::string& temp) {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   thread_local std::mt19937_64 rng(std::random_device{}() ^ static_cast<uint64_t>(getpid()));
+  const std::string stem = temporary_stem(target);
+  const std::string pid = std::to_string(::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string suffix;
     for (int i = 0; i < 6; ++i) suffix.push_back(letters[rng() % (sizeof letters - 1)]);
-    temp = directory_of(target) + "." + name_of(target) + "." + suffix + ".tmp";
+    temp = directory_of(target) + "." + stem + "." + pid + "." + suffix + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// True when the directory of `target` takes no new file from this process.
+bool directory_unwritable(const std::string& target) {
+  const std::string dir = directory_of(target);
+  return ::access(dir.empty() ? "." : dir.c_str(), W_OK) != 0;
 }
 
 }  // namespace
@@ -136,6 +199,7 @@ bool AtomicFile::open(const std::string& path, mode_t mode) {
   abandon();
   errnum_ = 0;
   error_.clear();
+  unsafe_ = false;
   target_ = path;
   // A link is followed, so that the file it names is replaced and the link stays.
   struct stat info {};
@@ -150,16 +214,28 @@ bool AtomicFile::open(const std::string& path, mode_t mode) {
   if (exists && ::access(target_.c_str(), W_OK) != 0) return fail(errno);
   in_place_ = exists && !S_ISREG(info.st_mode);
   if (!in_place_) {
+    remove_stale_temporaries(target_);
     fd_ = create_temporary(target_, exists ? (info.st_mode & 07777) : mode, temp_);
     if (fd_ >= 0) {
-      // The umask may have narrowed an existing file's bits on the new one.
-      if (exists) (void)::fchmod(fd_, info.st_mode & 07777);
       slot_ = remember(temp_);
-    } else if (errno == EACCES || errno == EPERM) {
-      // The directory takes no new file, but the file itself may still be writable.
-      in_place_ = true;
+      if (exists) {
+        // The new file takes the old one's place with its owner and group where this
+        // process may give them (root, or the owner keeping a group it belongs to), then its
+        // permission bits, which the umask narrowed and a change of owner clears in part.
+        if (::fchown(fd_, info.st_uid, info.st_gid) != 0)
+          (void)::fchown(fd_, static_cast<uid_t>(-1), info.st_gid);
+        (void)::fchmod(fd_, info.st_mode & 07777);
+      }
+    } else if (const int refused = errno;
+               exists && (refused == EACCES || refused == EPERM || refused == EROFS) &&
+               directory_unwritable(target_)) {
+      // Writing the file in place would leave it neither old nor new when the run fails.
+      unsafe_ = true;
+      errnum_ = refused;
+      error_ = "cannot replace " + path + " safely: its directory is not writable";
+      return false;
     } else {
-      return fail(errno);
+      return fail(refused);
     }
   }
   if (in_place_) {

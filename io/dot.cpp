@@ -1,12 +1,15 @@
 // The DOT writers. Every drawing has the same frame: the graph's name, left-to-right layout,
 // circles, the vertex lines, the start arrows, then the edges.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <sstream>
+#include <streambuf>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include <symdyn/budget.h>
 #include <symdyn/debruijn.h>
 #include <symdyn/dot.h>
 #include <symdyn/values.h>
@@ -90,6 +93,45 @@ std::vector<bool> marked(uint32_t n, const IntSet& set) {
   return in;
 }
 
+// What a drawing holds per state and per edge before it is written (a name; an edge, its
+// entry in the index and its letters), charged to the budget before it is built.
+constexpr uint64_t kNameBytes = sizeof(std::string) + 16;
+constexpr uint64_t kEdgeBytes = 160;
+
+MemoryCharge drawing_charge(uint64_t states, uint64_t edges, uint64_t name_length = 0) {
+  return MemoryCharge(states * (kNameBytes + name_length) + edges * kEdgeBytes);
+}
+
+// Text that charges the budget as it grows: the drawing returned as a whole.
+class ChargedText : public std::streambuf {
+ public:
+  std::string take() { return std::move(text_); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    append(&ch, 1);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+
+ private:
+  void append(const char* s, std::size_t n) {
+    if (text_.size() + n > text_.capacity()) {
+      const std::size_t want = std::max(2 * text_.capacity(), text_.size() + n);
+      charge_.set(want);
+      text_.reserve(want);
+    }
+    text_.append(s, n);
+  }
+  std::string text_;
+  MemoryCharge charge_;
+};
+
 // A drawing of k^width windows is still readable (and small) up to this many.
 constexpr uint64_t kMaxDotWindows = uint64_t{1} << 16;
 
@@ -105,15 +147,18 @@ std::string ca_dot_problem(const CA& ca) {
 }
 
 void write_sa_dot(std::ostream& os, const SA& m) {
+  const MemoryCharge charge = drawing_charge(m._n, m.transitions.size());
   write_machine(os, "SA", numbered(m._n), std::vector<bool>(m._n, false), {}, transition_edges(m));
 }
 
 void write_fa_dot(std::ostream& os, const FA& m) {
+  const MemoryCharge charge = drawing_charge(m._n, m.transitions.size());
   const std::vector<int32_t> initials(m.initials.members().begin(), m.initials.members().end());
   write_machine(os, "FA", numbered(m._n), marked(m._n, m.finals), initials, transition_edges(m));
 }
 
 void write_dfa_dot(std::ostream& os, const DFA& d) {
+  const MemoryCharge charge = drawing_charge(d._n, uint64_t{d._n} * d._k);
   MergedEdges edges;
   for (uint32_t p = 0; p < d._n; ++p) {
     for (uint32_t a = 0; a < d._k; ++a) {
@@ -127,6 +172,9 @@ void write_dfa_dot(std::ostream& os, const DFA& d) {
 }
 
 void write_ca_dot(std::ostream& os, const CA& ca) {
+  // At most 65536 windows (ca_dot_problem): names of up to three characters per cell.
+  const uint64_t windows = bounded_power(ca.k, ca.width, uint64_t{1} << 17);
+  const MemoryCharge charge = drawing_charge(windows / ca.k, 2 * windows, 3 * uint64_t{ca.width});
   SA m;
   debruijn_sa(ca, m);
   std::vector<std::string> names;
@@ -165,7 +213,13 @@ void write_graph_dot(std::ostream& os, const Graph& g) {
 }
 
 std::string dot_text(const UList& value) {
-  std::ostringstream os;
+  ChargedText text;
+  std::ostream os(&text);
+  write_dot(os, value);
+  return text.take();
+}
+
+void write_dot(std::ostream& os, const UList& value) {
   switch (value.atom_type()) {
     case SAA:
       write_sa_dot(os, sa_value(value));
@@ -185,7 +239,6 @@ std::string dot_text(const UList& value) {
     default:
       break;
   }
-  return os.str();
 }
 
 }  // namespace symdyn

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <symdyn/budget.h>
+#include <symdyn/ca.h>
 #include <symdyn/check.h>
 #include <symdyn/diagnostics.h>
 #include <symdyn/intset.h>
@@ -53,6 +54,23 @@ struct Malformed {
 std::string excerpt(const std::string& word) {
   constexpr size_t keep = 40;
   return word.size() <= keep ? word : word.substr(0, keep) + "...";
+}
+
+// A word as a message shows it: bytes outside printable ASCII as \xNN, so that a message
+// about random bytes stays one readable line.
+std::string shown(const std::string& word) {
+  static const char* const hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : excerpt(word)) {
+    if (c >= 0x20 && c < 0x7f) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out += "\\x";
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+    }
+  }
+  return out;
 }
 
 bool is_blank(int c) {
@@ -170,6 +188,35 @@ class Lexer {
   // Marks the stream as the formatted reads would after a read that found no number.
   void set_failed() { is_.setstate(std::ios::failbit); }
 
+  // True when the next token opens a parenthesis: the state labels that the writer appends.
+  bool at_labels() { return peek() == Next::word && get_c() == '('; }
+
+  // The rest of the input as the state labels: the printed form of a list, then only white
+  // space. Texts inside are printed without quotes, so nothing between the parentheses can
+  // be checked beyond holding no NUL byte (no text holds one); the form must end with the
+  // closing parenthesis. Nothing is kept, so a long line costs no memory.
+  void labels(const std::string& kind) {
+    int last = eof;
+    int64_t last_line = line_;
+    uint64_t count = 0;
+    for (int c = get_c(); c != eof; c = get_c()) {
+      if (c == 0) fail(kind + ": a NUL byte in the state labels");
+      if (c == '\n') {
+        ++line_;
+      } else if (!is_blank(c)) {
+        last = c;
+        last_line = line_;
+      }
+      if ((++count & 0xfffff) == 0) check_cancel();
+      buf_.sbumpc();
+    }
+    if (last != ')') {
+      throw Malformed{last_line, kind +
+                                     ": the state labels are cut off (they do not end with "
+                                     "a closing parenthesis)"};
+    }
+  }
+
  private:
   static constexpr int eof = std::char_traits<char>::eof();
 
@@ -216,7 +263,19 @@ std::string range_detail(const char* name, int64_t number, int64_t limit) {
          (symbol ? " (symbols count from 1, 0 is the empty word)" : " (states count from 1)");
 }
 
-// Transitions "p s q" up to the end of the input or a word (a labels line); settles epsFree
+// What may follow the body of a value: the end of the input or the state labels. `expected`
+// names what the reader looked for, in the message about anything else.
+void read_tail(Lexer& in, const std::string& kind, const std::string& expected) {
+  const Next next = in.peek();
+  if (next == Next::end) return;
+  if (in.at_labels()) return in.labels(kind);
+  if (next == Next::control) in.fail(kind + ": " + expected + ", found a control byte");
+  std::string found;
+  in.word(found, 41, kMaxWord);
+  in.fail(kind + ": " + expected + ", found " + shown(found));
+}
+
+// Transitions "p s q" up to the end of the input or the labels line; settles epsFree
 // from what was read. A transition cut short, or a byte no text holds, is malformed.
 void read_transitions(Lexer& in, SA& m, int n, int k, OnRange mode, const char* kind) {
   bool epsilon = false;
@@ -249,6 +308,7 @@ void read_transitions(Lexer& in, SA& m, int n, int k, OnRange mode, const char* 
     }
     m.transitions.push_back({p - 1, s - 1, q - 1});
   }
+  read_tail(in, kind, "expected a transition or the state labels");
   in.set_failed();
   m.epsFree = epsilon ? 0 : 1;
 }
@@ -336,6 +396,7 @@ UList read_dfa(Lexer& in, int n, int k, OnRange mode) {
   uvector trmat;
   read_states(in, nf, finst, n, mode, kind, "final");
   read_matrix(in, trmat, n, k, mode);
+  read_tail(in, kind, "expected the end of the input or the state labels after the matrix");
   auto* wrapper = new DFAAtom();
   UList result(wrapper);
   DFA& d = wrapper->value();
@@ -360,6 +421,8 @@ UList read_ca(Lexer& in, int n, int k) {
   ca.k = static_cast<uint32_t>(k);
   if (mpz_set_str(ca.rule.get_mpz_t(), rule.c_str(), 10) != 0)
     in.fail("CA: the rule " + excerpt(rule) + " is not a decimal number");
+  if (const std::string problem = rule_problem(ca); !problem.empty()) in.fail(problem);
+  read_tail(in, "CA", "expected the end of the input or the state labels after the rule");
   return result;
 }
 

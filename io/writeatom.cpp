@@ -128,7 +128,9 @@ WriteOutcome write_atom_file(const UList& value, const std::string& path, bool n
   if (!file.open(path, 0664)) {
     outcome.errnum = file.errnum();
     outcome.opened = false;
+    outcome.unsafe = file.unsafe();
     outcome.message = "write_atom:  cannot open " + path;
+    if (outcome.unsafe) outcome.message += " (" + file.error() + ")";
     return outcome;
   }
   std::ostream& out = file.stream();

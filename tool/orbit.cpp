@@ -183,6 +183,8 @@ int run(const Settings& s) {
 int main(int argc, char** argv) {
   if (argc <= 1) usage(argc == 1 ? argv[0] : "orbit");
   const Settings settings = read_settings(argc, argv);
+  // The tool's one failure status, before any work.
+  if (const std::string problem = symdyn::memory_setting_problem(); !problem.empty()) fail(problem);
   try {
     return run(settings);
   } catch (const symdyn::MemoryBudgetError& e) {

@@ -12,11 +12,17 @@
 namespace symdyn {
 
 /// One output file. A regular file, or a name that does not exist yet, is written through a
-/// temporary file ".NAME.XXXXXX.tmp" in the same directory and renamed over the target by
-/// `commit`; anything else (a pipe, a device such as /dev/null) is written in place, as is a
-/// file in a directory where no temporary file may be created. An existing file keeps its
-/// permission bits; a new one gets `mode` less the umask. Until `commit` the temporary file
-/// is removed by the destructor, by `abandon`, by the process's normal exit and by
+/// temporary file ".NAME.PID.XXXXXX.tmp" in the same directory (PID the process id; NAME cut
+/// short when the whole would pass the directory's name limit) and renamed over the target
+/// by `commit`; anything else (a pipe, a device such as /dev/null) is written in place. An
+/// existing file that lies in a directory where no temporary file may be created is not
+/// written at all ("cannot replace PATH safely: its directory is not writable"). The file
+/// that replaces an existing one is a new inode: it keeps the permission bits, the group
+/// and the owner (the owner only where the process may give it, as root may), while other
+/// hard links to the old file keep the old contents. A new file gets `mode` less the umask.
+/// Before writing, `open` removes the temporaries of the same target whose process no longer
+/// exists (left by a process killed while writing). Until `commit` the temporary file is
+/// removed by the destructor, by `abandon`, by the process's normal exit and by
 /// `remove_temporary_files` (which a signal handler may call).
 class AtomicFile {
  public:
@@ -46,6 +52,9 @@ class AtomicFile {
   int errnum() const { return errnum_; }
   /// True when the target is written in place (not a regular file).
   bool in_place() const { return in_place_; }
+  /// True when `open` refused an existing file whose directory is not writable; `error()`
+  /// is then the whole message, naming the file.
+  bool unsafe() const { return unsafe_; }
 
  private:
   class Buffer;
@@ -56,6 +65,7 @@ class AtomicFile {
   std::string temp_;
   int fd_ = -1;
   bool in_place_ = false;
+  bool unsafe_ = false;
   int slot_ = -1;
   int errnum_ = 0;
   std::string error_;

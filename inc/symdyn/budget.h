@@ -29,8 +29,15 @@ class MemoryBudgetError : public std::bad_alloc {
 };
 
 /// The limit in bytes: set_memory_limit's value, else SYMDYN_MAX_MEMORY (read once), else 80%
-/// of physical memory or the cgroup's limit when that is lower.
+/// of the smallest of the physical memory and the memory limits of the process's own control
+/// groups and their ancestors (cgroup v2 "memory.max", cgroup v1 "memory.limit_in_bytes").
 uint64_t memory_limit();
+
+/// "" when SYMDYN_MAX_MEMORY is unset or a size that parse_size takes, else "SYMDYN_MAX_MEMORY:
+/// not a size: 'TEXT' (expected a size such as 512M or 2G)" (an empty text and 0 included):
+/// for front ends that refuse to start with it. The library itself then writes this as an
+/// "error: " line when it first needs the limit, and uses the default.
+std::string memory_setting_problem();
 
 /// Sets the limit (0 restores the default of memory_limit()). Thread-safe.
 void set_memory_limit(uint64_t bytes);

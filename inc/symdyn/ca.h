@@ -59,4 +59,10 @@ uint64_t bounded_power(uint64_t base, uint64_t exponent, uint64_t limit);
 /// (k >= 2, width >= 1 and k^width within 31 bits), or "" when it has one.
 std::string ca_problem(const CA& ca);
 
+/// "" when the rule is one of the k^(k^width) rules of its width and states (0 <= rule <
+/// k^(k^width)), else "CA: the rule R is out of range: there are N rules of width W over K
+/// states" (R cut to 40 digits, N written k^T when it has more than 40 digits). The value
+/// files and the Python constructor refuse such rules, as the commands do.
+std::string rule_problem(const CA& ca);
+
 }  // namespace symdyn

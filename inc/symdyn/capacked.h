@@ -96,16 +96,25 @@ struct StepObserver {
 
 inline constexpr uint64_t kObserveMask = (uint64_t{1} << 24) - 1;
 
-// Cancellation is polled every 2^16 steps: often enough to stop within a millisecond on
-// any row, rarely enough to cost nothing on one-word rows.
+// Cancellation is polled every 2^16 steps by default: rarely enough to cost nothing on
+// one-word rows; longer rows poll more often (cancel_mask_for).
 inline constexpr uint64_t kCancelMask = (uint64_t{1} << 16) - 1;
+
+/// The cancellation mask for steps that each touch `words` machine words: a poll about every
+/// 2^16 words, so that long rows (a million cells) are stopped within a few steps too.
+inline constexpr uint64_t cancel_mask_for(uint64_t words) {
+  uint64_t mask = kCancelMask;
+  for (; words > 1 && mask > 0; words >>= 1) mask >>= 1;
+  return mask;
+}
 
 /// Brent's cycle detection on the orbit of `x0` under `step` (which advances a State in
 /// place), with the bound of the trie search: the result is (transient, period) when
-/// transient + period <= bound, else (0, 0). Keeps three states at a time.
+/// transient + period <= bound, else (0, 0). Keeps three states at a time. Cancellation is
+/// polled at the steps where the count masked by `cancel_mask` is 0 (see cancel_mask_for).
 template <class State, class Step>
 PackedResult brent_search(const State& x0, Step&& step, uint64_t bound,
-                          const StepObserver* observer) {
+                          const StepObserver* observer, uint64_t cancel_mask = kCancelMask) {
   if (bound == 0) return {};
   // The hare meets the tortoise within 3*(transient+period) steps, so an orbit that has not
   // closed by then cannot close within the bound.
@@ -129,7 +138,7 @@ PackedResult brent_search(const State& x0, Step&& step, uint64_t bound,
     ++period;
     ++steps;
     if (steps >= cap) return {};
-    if ((steps & kCancelMask) == 0) check_cancel();
+    if ((steps & cancel_mask) == 0) check_cancel();
     if (observer != nullptr && (steps & kObserveMask) == 0) {
       observer->report(observer->context, steps);
     }
@@ -140,7 +149,7 @@ PackedResult brent_search(const State& x0, Step&& step, uint64_t bound,
   hare = x0;
   for (uint64_t i = 0; i < period; ++i) {
     advance(hare);
-    if ((i & kCancelMask) == kCancelMask) check_cancel();
+    if ((i & cancel_mask) == cancel_mask) check_cancel();
   }
   steps += period;
   uint64_t transient = 0;
@@ -150,7 +159,7 @@ PackedResult brent_search(const State& x0, Step&& step, uint64_t bound,
     ++transient;
     if (transient + period > bound) return {};
     steps += 2;
-    if ((transient & kCancelMask) == 0) check_cancel();
+    if ((transient & cancel_mask) == 0) check_cancel();
     if (observer != nullptr && (steps & kObserveMask) <= 1) {
       observer->report(observer->context, steps);
     }

@@ -36,7 +36,12 @@ std::string ca_dot_problem(const CA& ca);
 void write_graph_dot(std::ostream& os, const Graph& g);
 
 /// The drawing of an SA, FA, DFA, CA or Graph value by the writers above; "" for any other
-/// class, or for a CA that `ca_dot_problem` refuses.
+/// class, or for a CA that `ca_dot_problem` refuses. The writers charge what they build
+/// before writing (and `dot_text` its text) to the memory budget, which may throw
+/// MemoryBudgetError before anything is written.
 std::string dot_text(const UList& value);
+
+/// `dot_text` of `value` written to `os` as it is made (no text is held).
+void write_dot(std::ostream& os, const UList& value);
 
 }  // namespace symdyn

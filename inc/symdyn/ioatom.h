@@ -4,12 +4,14 @@
 // The form is a keyword ("SA", "FA", "DFA" or "CA", case-sensitive), two header numbers n and
 // k, and the body of the machine as white-space separated decimal numbers; states and symbols
 // count from 1, and the symbol 0 of a transition is the empty word:
-//   SA:  transitions "p s q" up to the end of the input or the first non-number;
+//   SA:  transitions "p s q" up to the end of the input or the state labels;
 //   FA:  ni, nf, ni initial states, nf final states, then transitions as for SA;
 //   DFA: the initial state, nf, nf final states, then k rows of n targets (row a: the
 //        targets of states 1 .. n under letter a);
 //   CA:  n is the neighbourhood width, k the number of cell states, then the rule number in
-//        decimal, of any length.
+//        decimal, of any length, one of the k^(k^n) rules 0 .. k^(k^n) - 1.
+// After the body only the end of the input may follow, or the state labels as the writer
+// appends them: the printed form of a list, from its opening to its closing parenthesis.
 #pragma once
 
 #include <istream>
@@ -29,23 +31,28 @@ namespace symdyn {
 /// other keyword (or an empty input) answers nil. The labels of a machine read are nil, its
 /// flags unknown except epsFree of an SA or FA, which follows from the transitions read.
 ///
-/// The transitions of an SA or FA run up to the end of the input or up to a word (the labels
-/// line that `write_atom` may append). A transition symbol outside 0 .. k, or a state outside
-/// 1 .. n in a transition, a state list or a DFA matrix, stops the process with a failed
-/// check. Input that is malformed in any other way answers nil after one line
-/// "error: SOURCE:LINE: ..." on stderr (SOURCE "input" when no name is given): a transition
-/// cut short; a control byte (a NUL, say) where the transitions go on; a number that does not
-/// fit in an int (in a header: in 64 bits) or runs straight into other bytes; the input ending
-/// or holding a non-number inside the header, a count, a state list or the matrix; a negative
-/// count; more than 2^28 states or letters or n*k beyond 2^31; a DFA initial state that is no
-/// state; a CA rule that is no decimal number; a token longer than its bound (a first word of
-/// 1 MiB, a number of 4096 characters, a rule of 2^26 digits) or 64 MiB of white space
-/// without a token. Nothing is half-built and nothing is allocated from a count that the
+/// The transitions of an SA or FA run up to the end of the input or up to the labels line
+/// that `write_atom` may append; after a DFA's matrix and a CA's rule only the end or such a
+/// line may follow. The labels line begins with "(" and its last byte other than white space
+/// is ")" (its texts are printed without quotes, so what lies between is not checked beyond
+/// holding no NUL byte); it is read past and dropped. A transition symbol outside 0 .. k, or a
+/// state outside 1 .. n in a transition, a state list or a DFA matrix, stops the process with a
+/// failed check. Input that is malformed in any other way answers nil after one line "error:
+/// SOURCE:LINE: ..." on stderr (SOURCE "input" when no name is given): a transition cut short; a
+/// control byte (a NUL, say) where the transitions go on; a number that does not fit in an int (in
+/// a header: in 64 bits) or runs straight into other bytes; the input ending or holding a
+/// non-number inside the header, a count, a state list or the matrix; a negative count; more than
+/// 2^28 states or letters or n*k beyond 2^31; a DFA initial state that is no state; a CA rule that
+/// is no decimal number, or outside 0 .. k^(k^n) - 1 (the message of `rule_problem`); anything else
+/// after the body ("expected a transition or the state labels", with what was found); a labels line
+/// cut off before its closing parenthesis or holding a NUL byte; a token longer than its bound (a
+/// first word of 1 MiB, a number of 4096 characters, a rule of 2^26 digits) or 64 MiB of white
+/// space without a token. Nothing is half-built and nothing is allocated from a count that the
 /// input does not back with data; the buffers that grow with the input are charged to the
 /// memory budget (<symdyn/budget.h>), which may throw MemoryBudgetError.
 ///
-/// After an SA or FA the stream is left in the failed state that ended the transitions;
-/// after a DFA or CA it stands just after the last number read.
+/// The input is read to its end: after an SA or FA the stream is left in the failed state
+/// that ended the transitions, after a DFA or CA at the end with eofbit set.
 UList read_atom_raw(std::istream& is);
 UList read_atom_raw(std::istream& is, const std::string& source);
 
@@ -81,12 +88,16 @@ UList write_atom(UList value, UList target);
 struct WriteOutcome {
   int errnum = 0;
   bool opened = true;
+  bool unsafe = false;  // an existing file in a directory that is not writable: not touched
   std::string message;
 };
 
 /// `write_atom` to the file `path`, reporting nothing. The text is written to a temporary file
 /// in the same directory, synced and renamed over `path` (a pipe or device is written in
-/// place), so a failure or an interruption leaves the earlier file intact. Throws Cancelled
+/// place; see AtomicFile), so a failure or an interruption leaves the earlier file intact.
+/// An existing file whose directory is not writable is left alone: `opened` false, `unsafe`
+/// true and the message "write_atom:  cannot open PATH (cannot replace PATH safely: its
+/// directory is not writable)". Throws Cancelled
 /// when cancellation is requested during the write (<symdyn/budget.h>).
 WriteOutcome write_atom_file(const UList& value, const std::string& path, bool nolabels);
 

@@ -2,7 +2,10 @@
 // releases them); results are new handles that share the elements with the arguments; no
 // operation modifies a cell it did not create. Walking a value that is not a pair visits one
 // element, nil; an improper tail atom is walked the same way. None of them recurses along a
-// list, so lists of millions of elements are fine.
+// list, so lists of millions of elements are fine. The operations whose result grows from a
+// count rather than from their arguments (int_range, one_to, range_value, cartesian_pairs,
+// cartesian_value, subsets, chunk_list) check its cells against the memory budget before making any
+// (MemoryBudgetError, <symdyn/budget.h>) and call check_cancel() as they go (Cancelled).
 #pragma once
 
 #include <cstddef>

@@ -193,6 +193,18 @@ auto released_now(F&& f) -> decltype(f()) {
   }
 }
 
+// ---- Memory ----------------------------------------------------------------------------------
+
+/// Holds a reserve that the first allocation the system refuses gets back (so that the
+/// MemoryError can still be made), and installs that as the new-handler.
+void arm_memory_reserve();
+
+/// After a MemoryError: gives freed memory back to the system and takes the reserve again.
+void after_memory_error();
+
+/// Takes the reserve again when a refusal used it (cheap otherwise): at the start of calls.
+void rearm_memory_reserve();
+
 // ---- Standard output -----------------------------------------------------------------------
 
 /// Runs `f` with std::cout redirected into a buffer, then writes what the library printed to

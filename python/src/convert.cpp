@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <symdyn/budget.h>
 #include <symdyn/function.h>
 #include <symdyn/values.h>
 
@@ -252,10 +253,16 @@ UList to_value(py::handle object) {
   std::unordered_set<PyObject*> open{object.ptr()};
   std::vector<Frame> stack;
   stack.push_back({py::reinterpret_borrow<py::object>(object), 0, {}});
+  uint64_t steps = 0;
   while (true) {
     Frame& top = stack.back();
     const Py_ssize_t size = PySequence_Size(top.sequence.ptr());
     if (size < 0) throw py::error_already_set();
+    // The value of a sequence takes a cell per item: one that cannot fit is not begun (a
+    // range of 10**12), and Ctrl-C ends a long conversion.
+    if (top.next == 0 && size > 0)
+      memory_check(static_cast<uint64_t>(size) * (sizeof(UList) + ValuePool::cell_size));
+    if ((++steps & 0xffff) == 0 && PyErr_CheckSignals() != 0) throw py::error_already_set();
     if (top.next < size) {
       py::object item =
           py::reinterpret_steal<py::object>(PySequence_GetItem(top.sequence.ptr(), top.next++));
@@ -287,8 +294,10 @@ py::object to_python(const UList& value) {
   };
   std::vector<Frame> stack;
   stack.push_back({value, py::list()});
+  uint64_t steps = 0;
   while (true) {
     Frame& top = stack.back();
+    if ((++steps & 0xffff) == 0 && PyErr_CheckSignals() != 0) throw py::error_already_set();
     if (top.rest.atom_type() == CONS) {
       UList head = top.rest.car();
       top.rest = top.rest.cdr();

@@ -39,7 +39,14 @@ uvector configuration_of(py::handle h) {
     }
     return cells;
   }
+  // A configuration longer than the budget holds (range(10**12)) ends with a MemoryError, and
+  // Ctrl-C ends a long walk.
+  MemoryCharge charge;
   for (py::handle x : py::iter(h)) {
+    if (cells.size() == cells.capacity()) {
+      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+      charge.set((2 * cells.capacity() + 16) * sizeof(int32_t));
+    }
     if (!PyIndex_Check(x.ptr())) throw py::type_error("a configuration holds ints");
     py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(x.ptr()));
     if (!index) throw py::error_already_set();
@@ -212,6 +219,7 @@ void register_io(py::module_& m) {
         // the system's own reason (ENOSPC: "No space left on device").
         const bool nolabels = s.atom_type() == STRING || s.cdr().car().ivalue() != 0;
         const WriteOutcome outcome = write_atom_file(v, path, nolabels);
+        if (outcome.unsafe) os_error(outcome.errnum, outcome.message, path);
         if (!outcome.opened) cannot_open("write_atom", path, outcome.errnum);
         if (outcome.errnum != 0) os_error(outcome.errnum, outcome.message, path);
       },
@@ -250,6 +258,7 @@ void register_io(py::module_& m) {
         py::list rows;
         const size_t n = cells.size();
         for (size_t i = 0; n != 0 && i < orbit.size(); i += n) {
+          if (PyErr_CheckSignals() != 0) throw py::error_already_set();
           py::list row;
           for (size_t j = 0; j < n; ++j) row.append(orbit[i + j]);
           rows.append(row);

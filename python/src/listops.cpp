@@ -1,10 +1,12 @@
 // The list operations from Python: arguments and results are converted as everywhere (lists,
 // None, ints, texts, values); the ints the library requires are checked first.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <symdyn/budget.h>
 #include <symdyn/listops.h>
 
 #include "binding.h"
@@ -25,6 +27,34 @@ size_t need_leaves(const UList& tree, size_t size) {
 
 using Unary = UList (*)(UList);
 using Binary = UList (*)(UList, UList);
+
+// Runs a list operation with Ctrl-C watched: its loops call check_cancel(), which asks
+// Python for signals. The GIL stays held, since values may hold Python objects.
+template <class F>
+auto watched(F&& f) -> decltype(f()) {
+  SignalWatch watch;
+  try {
+    return f();
+  } catch (const Cancelled&) {
+    raise_interrupt();
+  }
+}
+
+// The first `count` items of an iterable (all of them when it is shorter), taken lazily so
+// that a table longer than any tree needs (range(10**12)) is not walked; Ctrl-C ends the walk
+// and the items are checked against the memory budget as they come.
+std::vector<UList> first_items(py::handle iterable, size_t count) {
+  std::vector<UList> items;
+  py::iterator it = py::iter(iterable);
+  for (; items.size() < count && it != py::iterator::sentinel(); ++it) {
+    if ((items.size() & 0xffff) == 0xffff) {
+      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+      memory_check(2 * items.size() * (sizeof(UList) + ValuePool::cell_size));
+    }
+    items.push_back(to_value(*it));
+  }
+  return items;
+}
 
 }  // namespace
 
@@ -48,7 +78,11 @@ void register_listops(py::module_& m) {
       {"sort_values", &sort_values}};
   for (const auto& [name, op] : unary)
     m.def(
-        name, [op = op](ValueLikeHint x) -> ValueLikeHint { return to_python(op(to_value(x))); },
+        name,
+        [op = op](ValueLikeHint x) -> ValueLikeHint {
+          UList v = to_value(x);
+          return to_python(watched([&] { return op(std::move(v)); }));
+        },
         py::arg("l"));
 
   const std::pair<const char*, Binary> binary[] = {
@@ -59,16 +93,21 @@ void register_listops(py::module_& m) {
     m.def(
         name,
         [op = op](ValueLikeHint a, ValueLikeHint b) -> ValueLikeHint {
-          return to_python(op(to_value(a), to_value(b)));
+          UList x = to_value(a), y = to_value(b);
+          return to_python(watched([&] { return op(std::move(x), std::move(y)); }));
         },
         py::arg("a"), py::arg("b"));
 
   m.def(
       "int_range",
-      [](int32_t from, int32_t to) -> ValueLikeHint { return to_python(int_range(from, to)); },
+      [](int32_t from, int32_t to) -> ValueLikeHint {
+        return to_python(watched([&] { return int_range(from, to); }));
+      },
       py::arg("from_"), py::arg("to"));
   m.def(
-      "one_to", [](int32_t n) -> ValueLikeHint { return to_python(one_to(n)); }, py::arg("n"));
+      "one_to",
+      [](int32_t n) -> ValueLikeHint { return to_python(watched([&] { return one_to(n); })); },
+      py::arg("n"));
   m.def(
       "range_value",
       [](ValueLikeHint bounds) -> ValueLikeHint {
@@ -79,7 +118,7 @@ void register_listops(py::module_& m) {
           need_class(s.car(), INT);
           if (!s.cdr().is_nil()) need_class(s.cdr().car(), INT);
         }
-        return to_python(range_value(s));
+        return to_python(watched([&] { return range_value(s); }));
       },
       py::arg("bounds"), "n or [n]: 1..n; [a, b]: a..b.");
   m.def(
@@ -111,10 +150,22 @@ void register_listops(py::module_& m) {
       "substitute_leaves",
       [](ValueLikeHint tree, ValueLikeHint table) -> ValueLikeHint {
         UList t = to_value(tree);
-        std::vector<UList> entries;
-        for (py::handle item : py::iter(table.object)) entries.push_back(to_value(item));
+        // Only the entries up to the largest leaf are read; a table shorter than that is the
+        // check's error.
+        const LeavesCheck check = check_leaves(t, SIZE_MAX);
+        if (check.wrong_type) throw py::type_error(check.problem);
+        if (!check.problem.empty()) {
+          // A negative leaf: the message names the table's length.
+          const Py_ssize_t length = PyObject_Length(table.object.ptr());
+          if (length < 0) {
+            PyErr_Clear();
+            need_leaves(t, first_items(table.object, SIZE_MAX).size());
+          }
+          need_leaves(t, static_cast<size_t>(length));
+        }
+        std::vector<UList> entries = first_items(table.object, check.used);
         need_leaves(t, entries.size());
-        return to_python(substitute_leaves(t, entries));
+        return to_python(watched([&] { return substitute_leaves(t, entries); }));
       },
       py::arg("tree"), py::arg("table"));
   m.def(

@@ -38,6 +38,7 @@ bool signal_arrived() {
 }
 
 SignalWatch::SignalWatch() {
+  rearm_memory_reserve();
   if (watch_depth++ == 0) set_cancel_poll(&poll_signals);
 }
 

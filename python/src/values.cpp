@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <symdyn/budget.h>
 #include <symdyn/function.h>
 #include <symdyn/ioatom.h>
 #include <symdyn/preconditions.h>
@@ -46,9 +47,16 @@ int64_t int_in(py::handle h, int64_t lo, int64_t hi, const std::string& what) {
 std::vector<py::object> items_of(py::handle h, const std::string& what) {
   if (PyUnicode_Check(h.ptr()) || !py::isinstance<py::iterable>(h))
     throw py::type_error(what + " must be a sequence");
+  // An iterable may be endless or huge (range(10**12)): its items are checked against the
+  // memory budget as they come, and Ctrl-C ends the walk.
   std::vector<py::object> items;
-  for (py::handle item : py::reinterpret_borrow<py::iterable>(h))
+  for (py::handle item : py::reinterpret_borrow<py::iterable>(h)) {
+    if ((items.size() & 0xffff) == 0xffff) {
+      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+      memory_check(2 * items.size() * (sizeof(py::object) + 32));
+    }
     items.push_back(py::reinterpret_borrow<py::object>(item));
+  }
   return items;
 }
 
@@ -214,6 +222,7 @@ void register_values(py::module_& m) {
              CA ca(static_cast<uint32_t>(int_in(width, 0, kMaxCount, "width")),
                    static_cast<uint32_t>(int_in(k, 0, kMaxCount, "k")), mpz_from_int(rule));
              raise_problem(ca_problem(ca));
+             raise_problem(rule_problem(ca));
              return CAValue(UList(new CAAtom(ca)));
            }),
            py::arg("rule"), py::arg("width") = 3, py::arg("k") = 2,

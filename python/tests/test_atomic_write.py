@@ -48,3 +48,36 @@ def test_a_file_without_end_is_an_error():
         assert str(bad) == "/dev/zero:1: a first word of more than 1048576 bytes is no keyword"
     else:
         raise AssertionError("read_atom of /dev/zero answered")
+
+
+def test_sigkill_during_write_atom_leaves_the_old_or_the_new_file(tmp_path):
+    import os
+    import random
+    import subprocess
+    import sys
+    import time
+
+    path = tmp_path / "machine.txt"
+    # The child writes the machine again and again, so that a kill meets a write in progress.
+    child = (
+        "import sys, symdyn as s\n"
+        "m = s.SA(3, 1, [(1, 1, 2)] * 200000)\n"
+        "print('ready', flush=True)\n"
+        "while True: s.write_atom(m, sys.argv[1])\n"
+    )
+    s.write_atom(SA(3, 1, [(1, 1, 2)] * 200000), str(path))
+    fresh = path.read_bytes()
+    old = b"the earlier machine\n"
+    rng = random.Random(29)
+    for _ in range(6):
+        path.write_bytes(old)
+        p = subprocess.Popen([sys.executable, "-c", child, str(path)], stdout=subprocess.PIPE,
+                             env=dict(os.environ))
+        assert p.stdout.readline() == b"ready\n"
+        time.sleep(rng.uniform(0.0, 0.15))
+        p.kill()
+        p.wait()
+        assert path.read_bytes() in (old, fresh)
+    # The next write removes what the killed writers left.
+    s.write_atom(SA(3, 1, [(1, 1, 2)] * 200000), str(path))
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["machine.txt"]

@@ -86,9 +86,9 @@ def test_files_that_cannot_be_opened_raise_os_error(tmp_path):
 
 def test_a_ca_read_with_one_state_is_refused_by_the_operations(tmp_path):
     path = pathlib.Path(tmp_path) / "ca.txt"
-    path.write_text("CA 3 1 5\n")
+    path.write_text("CA 3 1 0\n")
     ca = s.read_atom(str(path))
-    assert (ca.width, ca.k, ca.rule) == (3, 1, 5)
+    assert (ca.width, ca.k, ca.rule) == (3, 1, 0)
     with pytest.raises(ValueError):
         s.classifyCA(ca)
     with pytest.raises(ValueError):

@@ -102,5 +102,9 @@ def test_big_rule_numbers():
     rule = 3**40 + 12345
     ca = CA(rule, 5, 3)
     assert ca.rule == rule and str(ca) == f"CA[ {rule}, 5, 3]"
-    assert CA(-5).table == [0] * 8
-    assert CA(366).table == CA(110).table
+    # Only the k^(k^width) rules of the width and states are rules, as in value files.
+    for rule, width, k, count in [(-5, 3, 2, 256), (256, 3, 2, 256), (3**9, 2, 3, 3**9)]:
+        with pytest.raises(ValueError, match=f"rule {rule} is out of range: there are {count} "
+                           f"rules of width {width} over {k} states"):
+            CA(rule, width, k)
+    assert CA(255).table == [1] * 8 and CA(3**9 - 1, 2, 3).table == [2] * 9

@@ -24,7 +24,7 @@ def _sgroup_with_odd_names():
 # empty-word moves, flags set by an algorithm, a rule past 64 bits, a label count above the
 # labels used, a labelled graph without edges, names that are not UTF-8.
 VALUES = {
-    "CA": [CA(110), CA(2**70 + 3, 4, 2), CA(7, 2, 5)],
+    "CA": [CA(110), CA(2**70 + 3, 7, 2), CA(7, 2, 5)],
     "SA": [SA(0, 0), SA(2, 1, [(1, 1, 1), (2, 0, 1)], labels=["x", [1, 2]]),
            s.minimizeFSM(s.deBruijnCA(CA(30)), 0)],
     "FA": [FA(3, 2, [(1, 1, 2), (2, 2, 3)], [2, 1], [3], labels=[1, "b", None]),

@@ -40,8 +40,8 @@ def test_properties():
     assert d.table == [[1, 2], [2, 1]] and d.initial == 2 and d.finals == [1]
     assert d.transitions == [(1, 1, 1), (1, 2, 2), (2, 1, 2), (2, 2, 1)]
     assert DFA(0, 3).initial is None
-    ca = CA(2**70, 4, 2)
-    assert (ca.rule, ca.width, ca.k) == (2**70, 4, 2) and len(ca.table) == 16
+    ca = CA(2**70, 7, 2)
+    assert (ca.rule, ca.width, ca.k) == (2**70, 7, 2) and len(ca.table) == 128
     g = Graph(3, [(1, 2, 1), (1, 3, 0), (1, 2, 0)])
     assert g.successors == [[2, 3, 2], [], []] and g.num_labels == 2
     assert g.edges == [(1, 2, 1), (1, 3, 0), (1, 2, 0)] and g.num_edges == 3

@@ -36,18 +36,91 @@ TEST(ReadAtom, SemiautomatonTransitionsAndEpsFree) {
   EXPECT_TRUE(m.labels.is_nil());
 }
 
-TEST(ReadAtom, TransitionsEndAtTheFirstWord) {
-  // A labels line (of any printed form) or a stray word ends the list silently.
-  const std::vector<std::string> texts = {"SA 2 1 1 1 2 (1, 2)\n", "SA 2 1 1 1 2 x 2 1 1",
-                                          "SA 2 1\n1 1 2\nnil", "SA 2 1 1 1 2 -x 1 1 1",
-                                          "SA 2 1 1 1 2\n\xc3\xa9t\xc3\xa9\n"};
+TEST(ReadAtom, TransitionsEndAtTheEndOrAtTheLabels) {
+  // The labels are read past and dropped, whatever their texts hold between the parentheses.
+  const std::vector<std::string> texts = {"SA 2 1 1 1 2", "SA 2 1 1 1 2 (1, 2)\n",
+                                          "SA 2 1\n1 1 2\n(q(0, ((r\n), \xc3\xa9)\n\n",
+                                          "SA 2 1 1 1 2\n(CA[ 110, 3, 2], SA[ 0, 0, ()])"};
   for (const std::string& text : texts) {
     ::testing::internal::CaptureStderr();
     const UList x = read_text(text);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << text;
     ASSERT_EQ(x.atom_type(), SAA) << text;
     EXPECT_EQ(sa_value(x).transitions, (std::vector<Transition>{{0, 0, 1}})) << text;
+    EXPECT_TRUE(sa_value(x).labels.is_nil());
   }
+  EXPECT_EQ(printed(read_text("DFA 1 1 1 0 1\n(q)\n")), "DFA[ 1, 1, ((1)), 1, ()]");
+  EXPECT_EQ(printed(read_text("FA 1 1 1 0 1 1 1 1 (x) ")), "FA[ 1, 1, ((1,1,1)), (1), ()]");
+  EXPECT_EQ(printed(read_text("CA 3 2 255\n")), "CA[ 255, 3, 2]");
+}
+
+// What follows the body is the end or the labels; anything else, a labels line cut off, and a
+// rule that is no rule of its width and states name the line of the fault.
+TEST(ReadAtom, MalformedTailsAndRuleNumbersNameTheirLine) {
+  const std::string dfa = "DFA\n 2 1\n 1 0\n\n 2 1\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"SA 3 2\n1 1 2\nxyz\n2 1 3\n",
+       "3: SA: expected a transition or the state labels, found xyz"},
+      {"SA 2 1 1 1 2 x 2 1 1", "1: SA: expected a transition or the state labels, found x"},
+      {"SA 2 1\n1 1 2\nnil", "3: SA: expected a transition or the state labels, found nil"},
+      {"SA 2 1 1 1 2 -x 1 1 1", "1: SA: expected a transition or the state labels, found -x"},
+      {"SA 2 1 1 1 2\n\xc3\xa9t\xc3\xa9\n",
+       "2: SA: expected a transition or the state labels, found \\xc3\\xa9t\\xc3\\xa9"},
+      {"SA 2 1\n\x8f\xff\x01\xa0 1 1 1",
+       "2: SA: expected a transition or the state labels, "
+       "found \\x8f\\xff\\x01\\xa0"},
+      {"FA 2 1 1 1 1 2\n1 1 2\n\nzz", "4: FA: expected a transition or the state labels, found zz"},
+      {dfa + " 3\n",
+       "6: DFA: expected the end of the input or the state labels after the matrix, found 3"},
+      {dfa + "CA 3 2 110\n",
+       "6: DFA: expected the end of the input or the state labels after the matrix, found CA"},
+      {dfa + "\x02",
+       "6: DFA: expected the end of the input or the state labels after the matrix, "
+       "found a control byte"},
+      {"CA 3 2 110 5",
+       "1: CA: expected the end of the input or the state labels after the rule, found 5"},
+      // Labels cut off, run on, or holding a byte that no text holds.
+      {"SA 2 1 1 1 2\n" + std::string(100000, '('),
+       "2: SA: the state labels are cut off (they do not end with a closing parenthesis)"},
+      {"SA 2 1\n1 1 2\n(1, (2,\n 3",
+       "4: SA: the state labels are cut off (they do not end with a closing parenthesis)"},
+      {"SA 2 1 1 1 2\n(1, 2)\n2 1 1\n\n",
+       "3: SA: the state labels are cut off (they do not end with a closing parenthesis)"},
+      {dfa + "(1, 2",
+       "6: DFA: the state labels are cut off (they do not end with a closing "
+       "parenthesis)"},
+      {"SA 2 1 1 1 2\n(1,\0 2)\n"s, "2: SA: a NUL byte in the state labels"},
+      // Rule numbers outside 0 .. k^(k^w) - 1, as the commands refuse them.
+      {"CA\n 3 2\n256\n",
+       "3: CA: the rule 256 is out of range: there are 256 rules of width 3 "
+       "over 2 states"},
+      {"CA 3 2 -5",
+       "1: CA: the rule -5 is out of range: there are 256 rules of width 3 over 2 "
+       "states"},
+      {"CA 3 2 99999999999999999999999999",
+       "1: CA: the rule 99999999999999999999999999 is out "
+       "of range: there are 256 rules of width 3 over 2 "
+       "states"},
+      {"CA 2 3 19683",
+       "1: CA: the rule 19683 is out of range: there are 19683 rules of width 2 "
+       "over 3 states"},
+      {"CA 8 2 " + std::string(80, '9'), "1: CA: the rule " + std::string(40, '9') +
+                                             "... is out of range: there are 2^256 rules "
+                                             "of width 8 over 2 states"},
+      {"CA 5 5 -1",
+       "1: CA: the rule -1 is out of range: there are 5^(5^5) rules of width 5 over "
+       "5 states"},
+      {"CA 1 1 1", "1: CA: the rule 1 is out of range: there are 1 rules of width 1 over 1 states"},
+  };
+  for (const auto& [text, message] : cases) {
+    std::istringstream is(text);
+    std::string error;
+    EXPECT_TRUE(read_atom_checked(is, "m.txt", error).is_nil()) << text;
+    EXPECT_EQ(error, "m.txt:" + message) << text;
+  }
+  // The largest rule of each size is still one.
+  EXPECT_EQ(printed(read_text("CA 2 3 19682")), "CA[ 19682, 2, 3]");
+  EXPECT_EQ(printed(read_text("CA 0 0 0")), "CA[ 0, 0, 0]");
 }
 
 TEST(ReadAtom, FiniteAutomatonStateListsKeepFirstInsertionOrder) {
@@ -61,8 +134,8 @@ TEST(ReadAtom, FiniteAutomatonStateListsKeepFirstInsertionOrder) {
   EXPECT_EQ(m.epsFree, 0);
 }
 
-TEST(ReadAtom, DfaMatrixIsLetterMajorAndReadingStopsAfterIt) {
-  std::istringstream is("DFA 3 2\n 2 1\n 3\n 2 3 1\n 1 1 3\nCA 3 2 110\n");
+TEST(ReadAtom, DfaMatrixIsLetterMajorAndReadingStopsAtTheEnd) {
+  std::istringstream is("DFA 3 2\n 2 1\n 3\n 2 3 1\n 1 1 3\n");
   const UList x = read_atom_raw(is);
   ASSERT_EQ(x.atom_type(), DFAA);
   const DFA& d = dfa_value(x);
@@ -73,9 +146,7 @@ TEST(ReadAtom, DfaMatrixIsLetterMajorAndReadingStopsAfterIt) {
   EXPECT_EQ(d.finst.members(), (uvector{2}));
   EXPECT_EQ(d.finst.capacity(), 3);
   EXPECT_EQ(d.flags().epsFree, 2);
-  // The stream stands after the matrix: a second value can follow.
-  const UList ca = read_atom_raw(is);
-  EXPECT_EQ(printed(ca), "CA[ 110, 3, 2]");
+  EXPECT_TRUE(is.eof());
 }
 
 TEST(ReadAtom, CellularAutomatonRuleOfAnyLength) {
@@ -83,7 +154,6 @@ TEST(ReadAtom, CellularAutomatonRuleOfAnyLength) {
   const UList x = read_text("CA\n   5   3\n" + rule + "\n");
   ASSERT_EQ(x.atom_type(), CAA);
   EXPECT_EQ(ca_value(x), CA(5, 3, mpz_class(rule)));
-  EXPECT_EQ(printed(read_text("CA 3 2 -30")), "CA[ -30, 3, 2]");
 }
 
 TEST(ReadAtom, OtherKeywordsAnswerNilQuietly) {

@@ -15,6 +15,8 @@ namespace symdyn {
 namespace {
 
 using io_test::list;
+using io_test::printed;
+using io_test::slurp;
 
 class RoundTrip : public io_test::ScratchDir {
  protected:
@@ -64,7 +66,44 @@ class RoundTrip : public io_test::ScratchDir {
     std::string digits = std::to_string(1 + below(9));
     const int length = below(40);
     for (int i = 0; i < length; ++i) digits += static_cast<char>('0' + below(10));
-    return CA(1 + below(7), 2 + below(4), mpz_class((below(4) == 0 ? "-" : "") + digits));
+    // Reduced into the rules of the width and states: the reader refuses the others.
+    CA ca(1 + below(7), 2 + below(4), mpz_class(digits));
+    mpz_class rules;
+    mpz_ui_pow_ui(rules.get_mpz_t(), ca.k, bounded_power(ca.k, ca.width, UINT32_MAX));
+    ca.rule %= rules;
+    return ca;
+  }
+
+  // A label of any kind the writer prints: ints, texts holding parentheses, commas, line
+  // breaks and non-ASCII bytes, nested lists, library values.
+  UList random_label(int depth = 0) {
+    static const std::string pieces[] = {"(", ")",        ", ", " ", "\n",
+                                         "q", "\xc3\xa9", "7",  "-", "nil"};
+    switch (below(depth < 2 ? 5 : 3)) {
+      case 0:
+        return UList(below(2001) - 1000);
+      case 1:
+      case 2: {
+        std::string text;
+        for (int i = below(6); i >= 0; --i) text += pieces[below(10)];
+        return UList(text);
+      }
+      case 3:
+        return UList(new CAAtom(CA(3, 2, below(256))));
+      default: {
+        std::vector<UList> items;
+        for (int i = below(4); i >= 0; --i) items.push_back(random_label(depth + 1));
+        UList l;
+        for (auto it = items.rbegin(); it != items.rend(); ++it) l = cons(*it, l);
+        return l;
+      }
+    }
+  }
+
+  UList random_labels(int n) {
+    UList l;
+    for (int i = 0; i < n; ++i) l = cons(random_label(), l);
+    return l;
   }
 
   std::mt19937 rng_{20240611};
@@ -137,9 +176,40 @@ TEST_F(RoundTrip, RandomCellularAutomataWithLongRules) {
     ASSERT_EQ(back.atom_type(), CAA) << round;
     EXPECT_EQ(ca_value(back), ca) << ca.rule;
   }
-  const CA fortyDigits(4, 3, mpz_class("9876543210987654321098765432109876543210"));
+  const CA fortyDigits(5, 3, mpz_class("9876543210987654321098765432109876543210"));
   EXPECT_EQ(ca_value(through_file(UList(new CAAtom(fortyDigits)))), fortyDigits);
   EXPECT_EQ(ca_value(through_file(UList(new CAAtom()))), CA());
+}
+
+// The writer's output with labels reads back to the same machine, the labels dropped.
+TEST_F(RoundTrip, RandomMachinesWithLabels) {
+  for (int round = 0; round < 60; ++round) {
+    const int n = 1 + below(12);
+    const int k = below(4);
+    const UList labels = random_labels(n);
+    UList value;
+    FSMachine* m = nullptr;
+    if (round % 3 == 0) {
+      auto* a = new SAAtom(SA(n, k, random_transitions(n, k, below(30))));
+      value = UList(a);
+      m = &a->value();
+    } else if (round % 3 == 1) {
+      auto* a = new FAAtom(random_fa(n, k));
+      value = UList(a);
+      m = &a->value();
+    } else {
+      auto* a = new DFAAtom(random_dfa(n, k));
+      value = UList(a);
+      m = &a->value();
+    }
+    m->labels = labels;
+    const UList back = through_file(value, 0);
+    EXPECT_NE(slurp(path("value")).find(printed(labels) + "\n"), std::string::npos) << round;
+    ASSERT_EQ(back.atom_type(), value.atom_type()) << round << " " << printed(labels);
+    if (round % 3 == 0) expect_same_sa(sa_value(back), sa_value(value));
+    if (round % 3 == 1) expect_same_fa(fa_value(back), fa_value(value));
+    if (round % 3 == 2) expect_same_dfa(dfa_value(back), dfa_value(value));
+  }
 }
 
 TEST_F(RoundTrip, ThousandStateMachines) {
