@@ -18,5 +18,6 @@ extern const Command kSyncCommand;
 extern const Command kIncludesCommand;
 extern const Command kEquivalentCommand;
 extern const Command kSemigroupCommand;
+extern const Command kInverseCommand;
 
 }  // namespace symdyn::cli

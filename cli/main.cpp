@@ -26,6 +26,7 @@ const Command* const kCommands[] = {
     &symdyn::cli::kFischerCommand,   &symdyn::cli::kSyncCommand,
     &symdyn::cli::kIncludesCommand,  &symdyn::cli::kEquivalentCommand,
     &symdyn::cli::kSemigroupCommand,
+    &symdyn::cli::kInverseCommand,
 };
 
 const char kUsage[] = "usage: symdyn COMMAND [ARGUMENTS...]";
