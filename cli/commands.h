@@ -19,5 +19,7 @@ extern const Command kIncludesCommand;
 extern const Command kEquivalentCommand;
 extern const Command kSemigroupCommand;
 extern const Command kInverseCommand;
+extern const Command kBasinsCommand;
+extern const Command kRingsCommand;
 
 }  // namespace symdyn::cli

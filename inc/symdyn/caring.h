@@ -38,7 +38,7 @@ std::string ring_basins_problem(const CA& ca, uint32_t n);
 /// results do not depend on the number of threads. Preimages are counted one block of the
 /// image's top cells at a time; the trees are then peeled from their Garden-of-Eden leaves
 /// one layer per round (the rounds give the longest transient), and what remains is walked
-/// cycle by cycle. About k^n / 2 + k^n / 4 bytes (4-bit counters and two bit sets), charged to
+/// cycle by cycle. About k^n bytes (4-bit counters, two bit sets and the lists), charged to
 /// the memory budget; polls check_cancel(). Stops with an "error: " line (status 1) when
 /// `ring_basins_problem` is not empty.
 void ring_basins(const CA& ca, uint32_t n, unsigned jobs, BasinStats& stats);

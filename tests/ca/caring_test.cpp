@@ -15,8 +15,8 @@
 namespace symdyn {
 namespace {
 
-// The successor of every configuration by evolution of the cells (orbit_ca on long rings,
-// the window formula on short ones), with cell i the base-k digit i.
+// The successor of every configuration by the window formula (held to cyclic evolution on
+// a sample), with cell i the base-k digit i.
 std::vector<uint64_t> successors(const CA& ca, uint32_t n) {
   uvector t;
   rule_table(ca, t);
@@ -29,16 +29,15 @@ std::vector<uint64_t> successors(const CA& ca, uint32_t n) {
     uint64_t rest = x;
     for (uint32_t i = 0; i < n; ++i, rest /= ca.k) cells[i] = static_cast<int32_t>(rest % ca.k);
     uvector image(n);
-    if (n >= ca.width) {
+    for (int64_t i = 0; i < n; ++i) {
+      int64_t e = 0;
+      for (int64_t j = 0; j < ca.width; ++j) e = e * ca.k + cells[((i - h + j) % n + n) % n];
+      image[i] = t[e];
+    }
+    if (n >= ca.width && x % 61 == 0) {  // the window formula is cyclic evolution
       uvector orbit;
       orbit_ca(ca, cells, 1, 1, orbit);
-      image.assign(orbit.begin() + n, orbit.end());
-    } else {
-      for (int64_t i = 0; i < n; ++i) {
-        int64_t e = 0;
-        for (int64_t j = 0; j < ca.width; ++j) e = e * ca.k + cells[((i - h + j) % n + n) % n];
-        image[i] = t[e];
-      }
+      EXPECT_EQ(image, uvector(orbit.begin() + n, orbit.end())) << ca.rule << " ring " << n;
     }
     uint64_t y = 0;
     for (uint32_t i = n; i-- > 0;) y = y * ca.k + static_cast<uint64_t>(image[i]);
