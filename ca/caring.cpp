@@ -345,7 +345,8 @@ uint64_t peel_layers(Preimages& p, const RingStepper& proto, uint64_t states, un
   const uint64_t words = current.size();
   const uint64_t list_cap = std::max<uint64_t>(states / 64, 64);
   constexpr uint64_t kChunkWords = 1024;
-  constexpr uint64_t kAlone = 1024;  // frontiers up to this size run on one thread
+  // Frontiers up to this size run on one thread (small rings share the threaded rounds).
+  const uint64_t alone = std::min<uint64_t>(16384, list_cap / 4);
   bool as_bits = true;
   std::vector<uint64_t> list;
   uint64_t rounds = 0;
@@ -363,7 +364,7 @@ uint64_t peel_layers(Preimages& p, const RingStepper& proto, uint64_t states, un
                     : (list.size() + list_chunk - 1) / list_chunk;
     task = 0;
     made = 0;
-    done = frontier <= kAlone && !as_bits;
+    done = frontier <= alone && !as_bits;
   };
   // Between rounds, on one thread: the next frontier from what the threads found.
   const auto finish = [&]() {
@@ -410,12 +411,20 @@ uint64_t peel_layers(Preimages& p, const RingStepper& proto, uint64_t states, un
                   set_bit(next, y);
                 }
             } else {
-              for (uint64_t i = t * list_chunk;
-                   i < std::min<uint64_t>(list.size(), (t + 1) * list_chunk); ++i) {
-                const uint64_t y = stepper.step(list[i]);
-                if (!p.release<true>(y)) continue;
-                ++mine;
-                lists[id].push_back(y);
+              const uint64_t end = std::min<uint64_t>(list.size(), (t + 1) * list_chunk);
+              constexpr uint64_t kBatch = 32;
+              uint64_t ys[kBatch];
+              for (uint64_t i = t * list_chunk; i < end; i += kBatch) {
+                const uint64_t count = std::min(kBatch, end - i);
+                for (uint64_t j = 0; j < count; ++j) {
+                  ys[j] = stepper.step(list[i + j]);
+                  __builtin_prefetch(&p.nibbles[ys[j] / 16], 1);
+                }
+                for (uint64_t j = 0; j < count; ++j) {
+                  if (!p.release<true>(ys[j])) continue;
+                  ++mine;
+                  lists[id].push_back(ys[j]);
+                }
               }
             }
           }
@@ -447,15 +456,23 @@ uint64_t peel_layers(Preimages& p, const RingStepper& proto, uint64_t states, un
       if (failure) std::rethrow_exception(failure);
     }
   }
-  // The last layers, each at most kAlone configurations, on this thread.
+  // The last layers, each at most alone configurations, on this thread.
   RingStepper stepper = proto;
   std::vector<uint64_t> following;
   while (!list.empty()) {
     check_cancel();
     following.clear();
-    for (uint64_t x : list) {
-      const uint64_t y = stepper.step(x);
-      if (p.release<false>(y)) following.push_back(y);
+    // In batches: the images first, their counters fetched meanwhile, then the releases.
+    constexpr std::size_t kBatch = 32;
+    uint64_t ys[kBatch];
+    for (std::size_t i = 0; i < list.size(); i += kBatch) {
+      const std::size_t count = std::min(kBatch, list.size() - i);
+      for (std::size_t j = 0; j < count; ++j) {
+        ys[j] = stepper.step(list[i + j]);
+        __builtin_prefetch(&p.nibbles[ys[j] / 16], 1);
+      }
+      for (std::size_t j = 0; j < count; ++j)
+        if (p.release<false>(ys[j])) following.push_back(ys[j]);
     }
     list.swap(following);
     ++rounds;
