@@ -366,13 +366,13 @@ bool welch_ca(const CA& ca, WelchIndices& w) {
   const DeBruijn g(ca);
   // The fewest words ending (forward) and starting (backward) the preimages of one block.
   std::size_t ends = g.c, starts = g.c;
-  uvector unused;
+  uvector word;  // not needed here
   search_sets(
       g, true, [](const WordSet& s) { return count_words(s) == 1; },
-      [&](const WordSet& s) { ends = std::min(ends, count_words(s)); }, unused);
+      [&](const WordSet& s) { ends = std::min(ends, count_words(s)); }, word);
   search_sets(
       g, false, [](const WordSet& s) { return count_words(s) == 1; },
-      [&](const WordSet& s) { starts = std::min(starts, count_words(s)); }, unused);
+      [&](const WordSet& s) { starts = std::min(starts, count_words(s)); }, word);
   w.left = g.c / ends;
   w.right = g.c / starts;
   w.middle = static_cast<uint64_t>(ends) * starts / g.c;
