@@ -141,6 +141,19 @@ TEST(RingBasins, OtherShapesAndThreadCounts) {
   EXPECT_EQ(s.indegree, (std::map<uint64_t, uint64_t>{{1, 4096}}));
 }
 
+TEST(RingBasins, LongerRingsGiveTheSameAnswersOnOneThreadAndMany) {
+  // 2^20 configurations: bit-set rounds, threaded list rounds and the last rounds alone.
+  for (int rule : {30, 110}) {
+    BasinStats one, many;
+    ring_basins(CA(3, 2, rule), 20, 1, one);
+    ring_basins(CA(3, 2, rule), 20, 4, many);
+    expect_same(one, many, "rule " + std::to_string(rule));
+    uint64_t total = 0;
+    for (const auto& [count, configurations] : many.indegree) total += count * configurations;
+    EXPECT_EQ(total, uint64_t{1} << 20);
+  }
+}
+
 TEST(RingInjective, EveryElementaryRuleAgainstTheImageSize) {
   for (int rule = 0; rule < 256; ++rule) {
     const CA ca(3, 2, rule);
