@@ -295,6 +295,69 @@ bool collision_ca(const CA& ca, uvector& x, uvector& y) {
   return best != UINT32_MAX;
 }
 
+bool diamond_ca(const CA& ca, uvector& x, uvector& y) {
+  const DeBruijn g(ca);
+  x.clear();
+  y.clear();
+  if (g.w == 1) {
+    uvector a, b;
+    if (!collision_ca(ca, a, b)) return false;  // one-cell blocks: a collision of one cell
+    x = a;
+    y = b;
+    return true;
+  }
+  // Breadth first from the pairs that leave the diagonal, through pairs of different words,
+  // until an edge returns to the diagonal.
+  const uint32_t nodes = g.c * g.c;
+  MemoryCharge charge(uint64_t{nodes} * 16);
+  std::vector<uint32_t> parent(nodes, UINT32_MAX), via(nodes, 0);
+  std::vector<uint32_t> queue;
+  for (uint32_t p = 0; p < g.c; ++p) {
+    pair_edges(g, p, p, [&](uint32_t d, uint32_t a, uint32_t b) {
+      if (a == b || d / g.c == d % g.c || parent[d] != UINT32_MAX) return;
+      parent[d] = p * g.c + p;
+      via[d] = a * g.k + b;
+      queue.push_back(d);
+    });
+  }
+  for (std::size_t at = 0; at < queue.size(); ++at) {
+    if ((at & 4095) == 0) check_cancel();
+    const uint32_t u = queue[at];
+    bool closed = false;
+    uint32_t last = 0;
+    pair_edges(g, u / g.c, u % g.c, [&](uint32_t d, uint32_t a, uint32_t b) {
+      if (closed) return;
+      if (d / g.c == d % g.c) {
+        closed = true;
+        last = a * g.k + b;
+        return;
+      }
+      if (parent[d] != UINT32_MAX) return;
+      parent[d] = u;
+      via[d] = a * g.k + b;
+      queue.push_back(d);
+    });
+    if (!closed) continue;
+    // The walk back from u to the diagonal pair it left; blocks are the first word and
+    // the last cell of every window.
+    std::vector<uint32_t> symbols{last};
+    uint32_t n = u;
+    for (; n / g.c != n % g.c; n = parent[n]) symbols.push_back(via[n]);
+    std::reverse(symbols.begin(), symbols.end());
+    const uint32_t first = n / g.c;
+    for (uint32_t i = g.w - 1, v = first; i-- > 0; v /= g.k) {
+      x.insert(x.begin(), static_cast<int32_t>(v % g.k));
+    }
+    y = x;
+    for (uint32_t s : symbols) {
+      x.push_back(static_cast<int32_t>(s / g.k));
+      y.push_back(static_cast<int32_t>(s % g.k));
+    }
+    return true;
+  }
+  return false;
+}
+
 bool inverse_ca(const CA& ca, CA& inverse, int32_t& offset) {
   uint32_t width = 0, cell = 0;
   if (!inverse_shape(ca, width, cell)) return false;

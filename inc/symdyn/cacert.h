@@ -28,6 +28,13 @@ bool orphan_ca(const CA& ca, uvector& block);
 /// a pair; false (both emptied) when the global map is one-to-one. Charged to the budget.
 bool collision_ca(const CA& ca, uvector& x, uvector& y);
 
+/// Two different blocks `x` and `y` of one length with the same image that agree on their
+/// first and last w-1 cells (a diamond), as short as can be. Such a pair exists exactly when
+/// the global map is not onto (an onto map has none: its collisions are on rings, see
+/// collision_ca); false (both emptied) for an onto map. A shortest walk in the ordered pair
+/// graph from the diagonal back to it; charged to the budget.
+bool diamond_ca(const CA& ca, uvector& x, uvector& y);
+
 /// The inverse of a one-to-one automaton: `inverse` (same k, width W') and `offset` o such
 /// that for every configuration x with image y, x_i is the new state of `inverse` for the
 /// window y_{i+o} .. y_{i+o+W'-1}. W' is the smallest width for which some window determines

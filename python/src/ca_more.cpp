@@ -62,6 +62,17 @@ void register_ca_more(py::module_& m) {
       "small as possible; None when the map is one-to-one. Cell i of a ring sees cells\n"
       "i-w/2 .. i-w/2+w-1 around the ring.");
   m.def(
+      "diamondCA",
+      [](py::object ca) -> py::object {
+        const CA c = checked(ca);
+        uvector x, y;
+        if (!released([&] { return diamond_ca(c, x, y); })) return py::none();
+        return py::make_tuple(cells(x), cells(y));
+      },
+      py::arg("ca"),
+      "Two different blocks (x, y) with the same image that agree on their first and last\n"
+      "width-1 cells, as short as can be; None when the map is onto (it has none).");
+  m.def(
       "inverseCA",
       [](py::object ca) -> py::object {
         const CA c = checked(ca);

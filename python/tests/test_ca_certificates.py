@@ -39,6 +39,15 @@ def test_orphan_has_no_preimage_and_shorter_blocks_do(rule):
     assert len(images(rule, len(block) - 1)) == 2 ** (len(block) - 1)
 
 
+def test_diamond_of_a_map_that_is_not_onto():
+    x, y = symdyn.diamondCA(CA(110))
+    assert x != y and x[:2] == y[:2] and x[-2:] == y[-2:]
+    t = table(110)
+    image = lambda b: [t[b[i] * 4 + b[i + 1] * 2 + b[i + 2]] for i in range(len(b) - 2)]
+    assert image(x) == image(y)
+    assert symdyn.diamondCA(CA(30)) is None
+
+
 def test_onto_rules_have_no_orphan_and_no_welch_for_others():
     assert symdyn.orphanCA(CA(30)) is None
     assert symdyn.welchCA(CA(110)) is None

@@ -185,6 +185,39 @@ TEST(Collision, TextbookCases) {
   EXPECT_FALSE(collision_ca(CA(3, 2, 170), x, y));
 }
 
+// ---- diamonds --------------------------------------------------------------------------
+
+TEST(Diamond, ShortestPairOfBlocksWithOneImageAndOneFrame) {
+  for (const CA& ca : sample_rules()) {
+    const Rule r(ca);
+    uvector x{7}, y{7};
+    const bool found = diamond_ca(ca, x, y);
+    ASSERT_EQ(found, classify_ca(ca) == 0) << ca.rule << " w " << ca.width << " k " << ca.k;
+    if (!found) {
+      EXPECT_TRUE(x.empty() && y.empty());
+      continue;
+    }
+    const std::size_t frame = r.w - 1;
+    ASSERT_EQ(x.size(), y.size());
+    ASSERT_GE(x.size(), r.w);
+    EXPECT_NE(x, y);
+    EXPECT_TRUE(std::equal(x.begin(), x.begin() + frame, y.begin()));
+    EXPECT_TRUE(std::equal(x.end() - frame, x.end(), y.end() - frame));
+    EXPECT_EQ(r.image(x), r.image(y)) << ca.rule << ": " << show(x) << "/" << show(y);
+    // No shorter blocks with one frame and one image.
+    for (std::size_t len = r.w; len < x.size() && pow_k(r.k, len) <= (1u << 16); ++len) {
+      std::set<std::pair<uvector, uvector>> seen;
+      bool twice = false;
+      each_block(r.k, len, [&](const uvector& b) {
+        uvector frame_cells(b.begin(), b.begin() + frame);
+        frame_cells.insert(frame_cells.end(), b.end() - frame, b.end());
+        twice = twice || !seen.insert({frame_cells, r.image(b)}).second;
+      });
+      EXPECT_FALSE(twice) << ca.rule << " length " << len;
+    }
+  }
+}
+
 // ---- inverses --------------------------------------------------------------------------
 
 // For a label window of `width` cells, the cells of the preimage block (width+w-1 cells)
