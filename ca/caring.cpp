@@ -344,8 +344,8 @@ uint64_t peel_layers(Preimages& p, const RingStepper& proto, uint64_t states, un
   const uint64_t words = current.size();
   const uint64_t list_cap = std::max<uint64_t>(states / 64, 64);
   constexpr uint64_t kChunkWords = 1024;
-  // Frontiers up to this size run on one thread (small rings share the threaded rounds).
-  const uint64_t alone = std::min<uint64_t>(16384, list_cap / 4);
+  // Frontiers up to this size run on one thread.
+  const uint64_t alone = std::min<uint64_t>(16384, std::max<uint64_t>(1024, list_cap / 4));
   bool as_bits = true;
   std::vector<uint64_t> list;
   uint64_t rounds = 0;
@@ -502,6 +502,8 @@ void ring_basins(const CA& ca, uint32_t n, unsigned jobs, BasinStats& stats) {
     std::exit(1);
   }
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  // Threads meet between rounds; on small rings that costs more than it gives.
+  if (power_of(ca.k, n) < (uint64_t{1} << 16)) jobs = 1;
   const uint64_t states = power_of(ca.k, n);
   const uint64_t words = (states + 63) / 64;
   MemoryCharge charge((states + 15) / 16 * 8 + 2 * words * 8);
