@@ -10,6 +10,7 @@
 #include <symdyn/debruijn.h>
 
 #include "args.h"
+#include "certificates.h"
 #include "commands.h"
 #include "parallel.h"
 #include "progress.h"
@@ -40,7 +41,9 @@ int run(const Command& self, int argc, char** argv) {
                          {"--all", false},
                          {"--shard", true},
                          {"--format", true},
-                         {"--jobs", true}},
+                         {"--jobs", true},
+                         {"--witness", false},
+                         {"--welch", false}},
                         argc, argv);
   const uint64_t width = parse_number(args, "--width", args.value("--width", "3"), 1, 4096);
   const uint64_t k = parse_number(args, "--states", args.value("--states", "2"), 2, 4096);
@@ -60,6 +63,8 @@ int run(const Command& self, int argc, char** argv) {
   const Shard shard = parse_shard(args, args.value("--shard", "0/1"));
   const bool json = parse_format(args) == Format::kJson;
   const unsigned jobs = parse_jobs(args);
+  const bool witness = args.has("--witness");
+  const bool welch = args.has("--welch");
 
   mpz_class rules;  // K^(K^W), the number of rules
   mpz_ui_pow_ui(rules.get_mpz_t(), k, table);
@@ -109,11 +114,12 @@ int run(const Command& self, int argc, char** argv) {
       const int balanced =
           block == 1 && cls != 0 ? 1 : balanced_ca(ca, static_cast<uint32_t>(block));
       const std::string rule = ca.rule.get_str();
+      const std::string extra = certificate_columns(ca, cls, witness, welch, json);
       if (json) {
         lines += "{\"rule\":" + rule + ",\"class\":" + std::to_string(cls) +
-                 ",\"balanced\":" + std::to_string(balanced) + "}\n";
+                 ",\"balanced\":" + std::to_string(balanced) + extra + "}\n";
       } else {
-        lines += rule + "," + std::to_string(cls) + "," + std::to_string(balanced) + "\n";
+        lines += rule + "," + std::to_string(cls) + "," + std::to_string(balanced) + extra + "\n";
       }
     }
     return lines;
@@ -145,7 +151,7 @@ int run(const Command& self, int argc, char** argv) {
 const Command kClassifyCommand = {
     "classify",
     "classify [--width W] [--states K] [--block M] (RULE... | --all) [--shard I/N]\n"
-    "                    [--format csv|json] [--jobs J]",
+    "                    [--format csv|json] [--jobs J] [--witness] [--welch]",
     "class of the global map and balance of cellular automata",
     "Classifies cellular automata of neighbourhood width W over K cell states by their global\n"
     "map on bi-infinite configurations, and tests the balance of their rule tables. Writes one\n"
@@ -161,6 +167,21 @@ const Command kClassifyCommand = {
     "          3: one-to-one\n"
     "balanced  1 when every block of M cells has exactly K^(W-1) preimages of M+W-1 cells,\n"
     "          else 0 (with M = 1: every state appears equally often in the rule table)\n"
+    "\n"
+    "With --witness a column witness follows balanced: what the class rests on, cells written\n"
+    "as digits (0-9, a-z; numbers joined by '.' past 36 states):\n"
+    "  class 0   a shortest block with no preimage (an orphan), the first in increasing\n"
+    "            order among the shortest\n"
+    "  class 1,2 two different configurations x/y of a ring of n cells with the same image,\n"
+    "            n as small as possible, cell 0 first (cell i sees cells i-W/2 ..\n"
+    "            i-W/2+W-1 around the ring; an onto map has no two blocks with one image\n"
+    "            that agree on their first and last W-1 cells, so its collisions are periodic)\n"
+    "  class 3   the inverse rule as RULE;WIDTH;OFFSET, as 'symdyn inverse' writes it\n"
+    "With --welch four columns follow (after witness): welch_left,welch_middle,welch_right,\n"
+    "degree, the Welch indices L, M, R of an onto map (L * M * R = K^(W-1)) and its degree,\n"
+    "the number of preimages of a doubly transitive configuration (equal to M); empty for a\n"
+    "map that is not onto (null in JSON). The orphan and index searches run over sets of\n"
+    "de Bruijn words and can take long for wide rules.\n"
     "\n"
     "Rule numbers follow the usual numbering of elementary automata: digit d of the rule in\n"
     "base K is the new state of a cell whose window, read as a base-K number with the\n"
@@ -178,11 +199,14 @@ const Command kClassifyCommand = {
     "  --format F    csv (default) or json (one object per line)\n"
     "  --jobs J      threads (default: the online cores); the lines come in the same order\n"
     "                with the same contents for every J\n"
+    "  --witness     add the witness column\n"
+    "  --welch       add the Welch index and degree columns\n"
     "\n"
     "Limits: K^W at most 4096 table entries; K^(M+W-1) at most 2^24.\n"
     "\n"
     "examples:\n"
     "  symdyn classify 30 90 110 170\n"
+    "  symdyn classify --witness --welch 30 90 110 170\n"
     "  symdyn classify --width 4 --all > width4.csv\n"
     "  symdyn classify --width 2 --states 3 --block 3 --all\n"
     "  symdyn classify --width 5 --all --shard 0/64 > part0.csv\n",

@@ -25,5 +25,8 @@ extern const Command kWordsCommand;
 extern const Command kSampleCommand;
 extern const Command kToregexCommand;
 extern const Command kConvertCommand;
+extern const Command kInverseCommand;
+extern const Command kBasinsCommand;
+extern const Command kRingsCommand;
 
 }  // namespace symdyn::cli

@@ -29,6 +29,8 @@ const Command* const kCommands[] = {
     &symdyn::cli::kLanguageCommand,  &symdyn::cli::kCountCommand,
     &symdyn::cli::kWordsCommand,     &symdyn::cli::kSampleCommand,
     &symdyn::cli::kToregexCommand,   &symdyn::cli::kConvertCommand,
+    &symdyn::cli::kInverseCommand,   &symdyn::cli::kBasinsCommand,
+    &symdyn::cli::kRingsCommand,
 };
 
 const char kUsage[] = "usage: symdyn COMMAND [ARGUMENTS...]";

@@ -33,4 +33,5 @@ PYBIND11_MODULE(_symdyn, m) {
   register_sg_export(m);
   register_palette(m);
   register_progress(m);
+  register_ca_more(m);
 }

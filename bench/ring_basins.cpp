@@ -1,0 +1,105 @@
+// The state-transition statistics of a ring (symdyn basins) on 2^24 .. 2^32 configurations,
+// against a plain walk that steps one configuration at a time cell by cell and keeps the
+// whole graph in arrays (13 bytes per configuration, so it runs up to 2^26 unless
+// SYMDYN_BENCH_REFERENCE_CELLS says more). The counters give both times and their ratio; the
+// statistics are compared whenever both run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include <symdyn/ca.h>
+#include <symdyn/caring.h>
+
+namespace {
+
+using namespace symdyn;
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One configuration at a time: its cells, each new cell from its window, into arrays of
+// images, preimage counts, colours and depths.
+BasinStats plain_walk(int rule, uint32_t n) {
+  const uint64_t states = uint64_t{1} << n;
+  std::vector<uint32_t> image(states), in(states, 0), depth(states, 0);
+  std::vector<uint8_t> colour(states, 0);
+  for (uint64_t x = 0; x < states; ++x) {
+    uint64_t y = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint64_t l = x >> ((i + n - 1) % n) & 1, c = x >> i & 1, r = x >> ((i + 1) % n) & 1;
+      y |= static_cast<uint64_t>(rule >> (l * 4 + c * 2 + r) & 1) << i;
+    }
+    image[x] = static_cast<uint32_t>(y);
+    ++in[y];
+  }
+  BasinStats s;
+  s.states = states;
+  for (uint64_t x = 0; x < states; ++x) ++s.indegree[in[x]];
+  s.garden_of_eden = s.indegree.count(0) ? s.indegree[0] : 0;
+  std::vector<uint32_t> path;
+  for (uint64_t x = 0; x < states; ++x) {
+    path.clear();
+    uint32_t y = static_cast<uint32_t>(x);
+    while (colour[y] == 0) {
+      colour[y] = 1;
+      path.push_back(y);
+      y = image[y];
+    }
+    std::size_t tree = path.size();
+    if (colour[y] == 1) {
+      tree = static_cast<std::size_t>(std::find(path.begin(), path.end(), y) - path.begin());
+      ++s.cycles[path.size() - tree];
+      s.cyclic += path.size() - tree;
+      for (std::size_t i = tree; i < path.size(); ++i) colour[path[i]] = 2;
+    }
+    for (std::size_t i = tree; i-- > 0;) {
+      depth[path[i]] = depth[image[path[i]]] + 1;
+      colour[path[i]] = 2;
+      s.max_transient = std::max<uint64_t>(s.max_transient, depth[path[i]]);
+    }
+  }
+  return s;
+}
+
+void BM_RingBasins(benchmark::State& state) {
+  const int rule = static_cast<int>(state.range(0));
+  const auto n = static_cast<uint32_t>(state.range(1));
+  const char* limit = std::getenv("SYMDYN_BENCH_REFERENCE_CELLS");
+  const uint32_t reference_cells = limit != nullptr ? static_cast<uint32_t>(std::atoi(limit)) : 26;
+  double fast = 0, plain = 0;
+  bool same = true;
+  for (auto _ : state) {
+    BasinStats s;
+    auto start = std::chrono::steady_clock::now();
+    ring_basins(CA(3, 2, rule), n, 0, s);
+    fast = seconds_since(start);
+    if (n <= reference_cells) {
+      start = std::chrono::steady_clock::now();
+      const BasinStats r = plain_walk(rule, n);
+      plain = seconds_since(start);
+      same = r.indegree == s.indegree && r.cycles == s.cycles &&
+             r.max_transient == s.max_transient && r.cyclic == s.cyclic;
+    }
+    state.counters["max_transient"] = static_cast<double>(s.max_transient);
+  }
+  if (!same) state.SkipWithError("the statistics differ from the plain walk");
+  state.counters["basins_s"] = fast;
+  state.counters["cores"] = std::thread::hardware_concurrency();
+  if (plain > 0) {
+    state.counters["plain_walk_s"] = plain;
+    state.counters["ratio"] = plain / fast;
+  }
+}
+BENCHMARK(BM_RingBasins)
+    ->ArgsProduct({{110, 30, 90}, {24, 26, 28, 30, 32}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+}  // namespace
