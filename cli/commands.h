@@ -18,5 +18,7 @@ extern const Command kSyncCommand;
 extern const Command kIncludesCommand;
 extern const Command kEquivalentCommand;
 extern const Command kSemigroupCommand;
+extern const Command kShiftCommand;
+extern const Command kImageCommand;
 
 }  // namespace symdyn::cli

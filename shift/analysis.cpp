@@ -277,6 +277,9 @@ const std::vector<ShiftAnalysis::Level>& ShiftAnalysis::levels() const {
 }
 
 std::vector<mpz_class> ShiftAnalysis::periodic_points(uint32_t N) const {
+  // p_n has about n log2(k) bits: the N counts hold about N^2 log2(k) / 2 bits.
+  const double bits = std::log2(std::max<uint32_t>(2, shift_.letters()));
+  memory_check(static_cast<uint64_t>(N * (32 + N * bits / 16)));
   std::vector<mpz_class> p(N);
   for (const Level& level : levels()) {
     const std::vector<mpz_class> t = shiftmatrix::power_traces(level.matrix, N);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <numeric>
 
 #include <symdyn/budget.h>
 #include <symdyn/fsm.h>
@@ -215,6 +217,24 @@ int sign_at(const std::vector<mpz_class>& p, const mpf_class& x) {
   return sgn(v);
 }
 
+// The period of a strongly connected matrix: the gcd of the level differences of its entries
+// in a breadth-first search.
+int64_t period_of(const Sparse& M) {
+  std::vector<int64_t> level(M.n, -1);
+  std::vector<int32_t> queue{0};
+  level[0] = 0;
+  for (size_t i = 0; i < queue.size(); ++i)
+    for (const auto& e : M.rows[queue[i]])
+      if (level[e.first] < 0) {
+        level[e.first] = level[queue[i]] + 1;
+        queue.push_back(e.first);
+      }
+  int64_t g = 0;
+  for (uint32_t r = 0; r < M.n; ++r)
+    for (const auto& e : M.rows[r]) g = std::gcd(g, std::llabs(level[r] + 1 - level[e.first]));
+  return g;
+}
+
 }  // namespace
 
 Root perron_root(const Sparse& M, const std::vector<mpz_class>* polynomial) {
@@ -225,37 +245,60 @@ Root perron_root(const Sparse& M, const std::vector<mpz_class>* polynomial) {
     root.excess = static_cast<long double>(loops - 1);
     return root;
   }
-  std::vector<long double> x(M.n, 1.0L), y(M.n);
+  // Power iteration on M + sI: s = 0 when M is aperiodic, else 1, so that the root is the only
+  // eigenvalue of largest modulus.
+  const long double shift = period_of(M) == 1 ? 0 : 1;
+  // The rows packed one after another, for the cache.
+  std::vector<uint64_t> start(M.n + 1, 0);
+  std::vector<int32_t> column;
+  std::vector<double> weight;
+  for (uint32_t r = 0; r < M.n; ++r) {
+    for (const auto& [c, w] : M.rows[r]) {
+      column.push_back(c);
+      weight.push_back(static_cast<double>(w));
+    }
+    start[r + 1] = column.size();
+  }
+  std::vector<double> x(M.n, 1.0), y(M.n);
   long double lo = 0, hi = 0;
-  // The work is bounded; the bounds bracket the root (of M + I) at every step.
+  // The work is bounded; the bounds bracket the root (of M + sI) at every step.
   const uint64_t per_step = M.entries() + M.n;
   const uint64_t steps = std::clamp<uint64_t>(uint64_t{4000000000} / per_step, 200, 2000000);
   for (uint64_t step = 0; step < steps; ++step) {
     if (step % 64 == 0) check_cancel();
-    for (uint32_t r = 0; r < M.n; ++r) y[r] = x[r];
-    for (uint32_t r = 0; r < M.n; ++r)
-      for (const auto& [c, w] : M.rows[r]) y[r] += static_cast<long double>(w) * x[c];
-    lo = INFINITY;
-    hi = 0;
-    long double top = 0;
     for (uint32_t r = 0; r < M.n; ++r) {
-      const long double q = y[r] / x[r];
-      lo = std::min(lo, q);
-      hi = std::max(hi, q);
-      top = std::max(top, y[r]);
+      double v = static_cast<double>(shift) * x[r];
+      for (uint64_t e = start[r]; e < start[r + 1]; ++e) v += weight[e] * x[column[e]];
+      y[r] = v;
     }
-    for (uint32_t r = 0; r < M.n; ++r) x[r] = y[r] / top;
-    if (hi - lo <= 1e-17L * hi) break;
+    double top = 0;
+    for (uint32_t r = 0; r < M.n; ++r) top = std::max(top, y[r]);
+    // The bounds every few steps: the divisions cost more than a step.
+    if (step % 8 == 7 || step + 1 == steps) {
+      double l = INFINITY, h = 0;
+      for (uint32_t r = 0; r < M.n; ++r) {
+        const double q = y[r] / x[r];
+        l = std::min(l, q);
+        h = std::max(h, q);
+      }
+      lo = l;
+      hi = h;
+    }
+    const double scale = 1 / top;
+    for (uint32_t r = 0; r < M.n; ++r) x[r] = y[r] * scale;
+    if (hi > 0 && hi - lo <= 1e-13L * hi) break;
   }
-  root.value = (lo + hi) / 2 - 1;
-  root.excess = (lo + hi) / 2 - 2;
+  lo -= shift;
+  hi -= shift;
+  root.value = (lo + hi) / 2;
+  root.excess = (lo + hi) / 2 - 1;
   if (polynomial == nullptr) return root;
   // Bisection on the exact polynomial: the Perron root is a simple root, above every other
   // real one, so the polynomial changes sign there.
   const mp_bitcnt_t bits = 256;
   const long double spread = std::max<long double>((hi - lo) * 4, 1e-12L * hi);
-  mpf_class a(static_cast<double>(lo - 1 - spread), bits);
-  mpf_class b(static_cast<double>(hi - 1 + spread), bits);
+  mpf_class a(static_cast<double>(lo - spread), bits);
+  mpf_class b(static_cast<double>(hi + spread), bits);
   if (sign_at(*polynomial, a) >= 0 || sign_at(*polynomial, b) <= 0) return root;
   for (int i = 0; i < 200; ++i) {
     mpf_class mid = (a + b) / 2;
