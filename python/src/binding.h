@@ -183,5 +183,6 @@ void register_listops(py::module_& m);
 void register_io(py::module_& m);
 void register_ops_fsm_more(py::module_& m);
 void register_sg_more(py::module_& m);
+void register_shift(py::module_& m);
 
 }  // namespace symdyn::python

@@ -20,4 +20,5 @@ PYBIND11_MODULE(_symdyn, m) {
   register_io(m);
   register_ops_fsm_more(m);
   register_sg_more(m);
+  register_shift(m);
 }
