@@ -248,16 +248,27 @@ Root perron_root(const Sparse& M, const std::vector<mpz_class>* polynomial) {
   // Power iteration on M + sI: s = 0 when M is aperiodic, else 1, so that the root is the only
   // eigenvalue of largest modulus.
   const long double shift = period_of(M) == 1 ? 0 : 1;
-  // The rows packed one after another, for the cache.
+  // The rows packed one after another in breadth-first order, so that a row's columns lie
+  // near it in memory; a weight w is its column written w times.
+  std::vector<int32_t> order{0}, place(M.n, -1);
+  place[0] = 0;
+  for (size_t i = 0; i < order.size(); ++i)
+    for (const auto& e : M.rows[order[i]])
+      if (place[e.first] < 0) {
+        place[e.first] = static_cast<int32_t>(order.size());
+        order.push_back(e.first);
+      }
+  for (uint32_t v = 0; v < M.n; ++v)
+    if (place[v] < 0) {
+      place[v] = static_cast<int32_t>(order.size());
+      order.push_back(static_cast<int32_t>(v));
+    }
   std::vector<uint64_t> start(M.n + 1, 0);
   std::vector<int32_t> column;
-  std::vector<double> weight;
-  for (uint32_t r = 0; r < M.n; ++r) {
-    for (const auto& [c, w] : M.rows[r]) {
-      column.push_back(c);
-      weight.push_back(static_cast<double>(w));
-    }
-    start[r + 1] = column.size();
+  for (uint32_t i = 0; i < M.n; ++i) {
+    for (const auto& [c, w] : M.rows[order[i]])
+      for (int64_t copy = 0; copy < w; ++copy) column.push_back(place[c]);
+    start[i + 1] = column.size();
   }
   std::vector<double> x(M.n, 1.0), y(M.n);
   long double lo = 0, hi = 0;
@@ -268,7 +279,7 @@ Root perron_root(const Sparse& M, const std::vector<mpz_class>* polynomial) {
     if (step % 64 == 0) check_cancel();
     for (uint32_t r = 0; r < M.n; ++r) {
       double v = static_cast<double>(shift) * x[r];
-      for (uint64_t e = start[r]; e < start[r + 1]; ++e) v += weight[e] * x[column[e]];
+      for (uint64_t e = start[r]; e < start[r + 1]; ++e) v += x[column[e]];
       y[r] = v;
     }
     double top = 0;
@@ -286,7 +297,9 @@ Root perron_root(const Sparse& M, const std::vector<mpz_class>* polynomial) {
     }
     const double scale = 1 / top;
     for (uint32_t r = 0; r < M.n; ++r) x[r] = y[r] * scale;
-    if (hi > 0 && hi - lo <= 1e-13L * hi) break;
+    // Twelve significant digits of ln(root) from the midpoint need a relative gap below
+    // 1e-12 ln(root); below 2e-16 the doubles cannot go.
+    if (hi > 0 && hi - lo <= std::max(1e-12L * std::log(lo - shift), 2e-16L) * lo) break;
   }
   lo -= shift;
   hi -= shift;
