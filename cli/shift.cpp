@@ -124,7 +124,12 @@ int run(const Command& self, int argc, char** argv) {
   if (args.has("--fischer")) write_machine(w, args.value("--fischer", "-"));
   const double h = a.entropy(), h2 = a.entropy_log2();
   const auto poly = a.polynomial();
-  const std::vector<mpz_class> periodic = a.periodic_points(static_cast<uint32_t>(N));
+  std::vector<mpz_class> periodic;
+  try {
+    periodic = a.periodic_points(static_cast<uint32_t>(N));
+  } catch (const ShiftTooLarge& e) {
+    input_error(e.what());
+  }
   const auto zeta = a.zeta();
   const bool sft = a.is_sft();
   const int64_t memory = a.memory();

@@ -178,6 +178,136 @@ std::optional<std::vector<mpz_class>> ShiftAnalysis::polynomial() const {
   return *polynomial_;
 }
 
+namespace {
+
+// Manning's sets outgrew kShiftMaxSubsetSets.
+struct TooManySets {};
+
+struct SetHash {
+  size_t operator()(const std::vector<int32_t>& v) const {
+    uint64_t h = 1469598103934665603ull;
+    for (const int32_t x : v) h = (h ^ static_cast<uint32_t>(x)) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+};
+
+// The image of the ascending set S under letter a, sorted, with the sign of the permutation
+// that sorts it; false when some member has no a-arc or two members meet.
+bool set_image(const std::vector<int32_t>& S, uint32_t a, uint32_t k,
+               const std::vector<int32_t>& delta, std::vector<int32_t>& image, int& sign) {
+  image.clear();
+  for (const int32_t q : S) {
+    const int32_t r = delta[static_cast<size_t>(q) * k + a];
+    if (r < 0) return false;
+    image.push_back(r);
+  }
+  sign = 1;
+  for (size_t x = 0; x < image.size(); ++x)
+    for (size_t y = x + 1; y < image.size(); ++y)
+      if (image[x] > image[y]) sign = -sign;
+  std::sort(image.begin(), image.end());
+  return std::adjacent_find(image.begin(), image.end()) == image.end();
+}
+
+}  // namespace
+
+// The sets of `cand` on cycles of M, ascending as `cand` is, with M among them.
+ShiftAnalysis::Level ShiftAnalysis::cyclic_level(uint32_t j,
+                                                 const std::vector<std::vector<int32_t>>& cand,
+                                                 const Sparse& M) {
+  std::vector<int32_t> on_cycle;
+  for (const auto& rows : shiftmatrix::cyclic_components(M))
+    on_cycle.insert(on_cycle.end(), rows.begin(), rows.end());
+  std::sort(on_cycle.begin(), on_cycle.end());
+  Level level;
+  level.j = j;
+  for (const int32_t c : on_cycle) level.sets.push_back(cand[c]);
+  level.matrix = shiftmatrix::restrict_to(M, on_cycle);
+  return level;
+}
+
+// The 2-element sets on cycles: every pair {p, q} at once in flat arrays, the pairs without
+// an arc in or out removed until none is left, then the cycles among the rest.
+ShiftAnalysis::Level ShiftAnalysis::pair_level(uint32_t n, uint32_t k,
+                                               const std::vector<int32_t>& delta,
+                                               MemoryCharge& charge) {
+  const uint64_t count = static_cast<uint64_t>(n) * (n - 1) / 2;
+  memory_check(count * (k * 8 + 16));
+  charge.set(count * (k * 8 + 16));
+  std::vector<int32_t> first(n + 1, 0);  // pair (p, q), p < q, is first[p] + q - p - 1
+  for (uint32_t p = 0; p < n; ++p) first[p + 1] = first[p] + static_cast<int32_t>(n - p - 1);
+  const auto id = [&](int32_t p, int32_t q) { return first[p] + q - p - 1; };
+  std::vector<int32_t> target(count * k, -1);
+  std::vector<uint32_t> in(count, 0), out(count, 0);
+  for (uint32_t p = 0; p < n; ++p) {
+    check_cancel();
+    for (uint32_t q = p + 1; q < n; ++q)
+      for (uint32_t a = 0; a < k; ++a) {
+        const int32_t r = delta[static_cast<size_t>(p) * k + a];
+        const int32_t t = delta[static_cast<size_t>(q) * k + a];
+        if (r < 0 || t < 0 || r == t) continue;
+        const int32_t e = id(std::min(r, t), std::max(r, t));
+        target[static_cast<size_t>(id(p, q)) * k + a] = e;
+        ++out[id(p, q)];
+        ++in[e];
+      }
+  }
+  // Predecessors in flat form, for the trimming.
+  std::vector<uint64_t> pstart(count + 1, 0);
+  for (uint64_t e = 0; e < count; ++e) pstart[e + 1] = pstart[e] + in[e];
+  std::vector<int32_t> preds(pstart[count]);
+  {
+    std::vector<uint64_t> at(pstart.begin(), pstart.end() - 1);
+    for (uint64_t x = 0; x < count; ++x)
+      for (uint32_t a = 0; a < k; ++a)
+        if (target[x * k + a] >= 0) preds[at[target[x * k + a]]++] = static_cast<int32_t>(x);
+  }
+  std::vector<char> alive(count, 1);
+  std::vector<int32_t> queue;
+  for (uint64_t x = 0; x < count; ++x)
+    if (in[x] == 0 || out[x] == 0) {
+      alive[x] = 0;
+      queue.push_back(static_cast<int32_t>(x));
+    }
+  for (size_t i = 0; i < queue.size(); ++i) {
+    const int32_t x = queue[i];
+    for (uint32_t a = 0; a < k; ++a) {
+      const int32_t e = target[static_cast<size_t>(x) * k + a];
+      if (e >= 0 && alive[e] && --in[e] == 0) {
+        alive[e] = 0;
+        queue.push_back(e);
+      }
+    }
+    for (uint64_t i2 = pstart[x]; i2 < pstart[x + 1]; ++i2) {
+      const int32_t y = preds[i2];
+      if (alive[y] && --out[y] == 0) {
+        alive[y] = 0;
+        queue.push_back(y);
+      }
+    }
+  }
+  std::vector<std::vector<int32_t>> cand;
+  std::vector<int32_t> number(count, -1);
+  for (uint32_t p = 0; p < n; ++p)
+    for (uint32_t q = p + 1; q < n; ++q)
+      if (alive[id(p, q)]) {
+        number[id(p, q)] = static_cast<int32_t>(cand.size());
+        cand.push_back({static_cast<int32_t>(p), static_cast<int32_t>(q)});
+      }
+  Sparse M(static_cast<uint32_t>(cand.size()));
+  for (size_t c = 0; c < cand.size(); ++c) {
+    const int32_t p = cand[c][0], q = cand[c][1];
+    for (uint32_t a = 0; a < k; ++a) {
+      const int32_t e = target[static_cast<size_t>(id(p, q)) * k + a];
+      if (e < 0 || number[e] < 0) continue;
+      const int32_t r = delta[static_cast<size_t>(p) * k + a];
+      const int32_t t = delta[static_cast<size_t>(q) * k + a];
+      M.add(static_cast<int32_t>(c), number[e], r < t ? 1 : -1);
+    }
+  }
+  return cyclic_level(2, cand, M);
+}
+
 const std::vector<ShiftAnalysis::Level>& ShiftAnalysis::levels() const {
   if (levels_) return *levels_;
   levels_ = std::make_shared<std::vector<Level>>();
@@ -205,16 +335,22 @@ const std::vector<ShiftAnalysis::Level>& ShiftAnalysis::levels() const {
   if (is_sft()) return *levels_;
 
   MemoryCharge charge;
-  while (!levels_->empty() && levels_->back().j < n) {
+  if (!levels_->empty() && n >= 2) {
+    Level pairs = pair_level(n, k, delta, charge);
+    if (!pairs.sets.empty()) levels_->push_back(std::move(pairs));
+  }
+  uint64_t sets = 0;
+  for (const Level& level : *levels_) sets += level.sets.size();
+  while (levels_->size() >= 2 && levels_->back().j < n) {
     const Level& prev = levels_->back();
     const uint32_t j = prev.j + 1;
     // Candidates: every (j-1)-subset lies on a cycle of the previous level (a word that maps
     // a set onto itself maps each subset onto itself after a power).
-    std::map<std::vector<int32_t>, int32_t> known;
+    std::unordered_map<std::vector<int32_t>, int32_t, SetHash> known;
     for (size_t i = 0; i < prev.sets.size(); ++i)
       known.emplace(prev.sets[i], static_cast<int32_t>(i));
     std::vector<std::vector<int32_t>> cand;
-    std::map<std::vector<int32_t>, int32_t> index;
+    std::unordered_map<std::vector<int32_t>, int32_t, SetHash> index;
     for (size_t a = 0; a < prev.sets.size(); ++a) {
       check_cancel();
       for (size_t b = a + 1; b < prev.sets.size(); ++b) {
@@ -224,8 +360,9 @@ const std::vector<ShiftAnalysis::Level>& ShiftAnalysis::levels() const {
         std::vector<int32_t> S = A;
         S.push_back(B.back());
         bool all = true;
+        std::vector<int32_t> sub;
         for (size_t drop = 0; drop + 2 < S.size() && all; ++drop) {
-          std::vector<int32_t> sub;
+          sub.clear();
           for (size_t i = 0; i < S.size(); ++i)
             if (i != drop) sub.push_back(S[i]);
           all = known.count(sub) != 0;
@@ -233,53 +370,102 @@ const std::vector<ShiftAnalysis::Level>& ShiftAnalysis::levels() const {
         if (!all) continue;
         index.emplace(S, static_cast<int32_t>(cand.size()));
         cand.push_back(std::move(S));
-        charge.set(cand.size() * (j * 4 + 96));
+        if (++sets > kShiftMaxSubsetSets) {
+          levels_.reset();
+          throw TooManySets{};
+        }
+        charge.set(cand.size() * (j * 8 + 128));
       }
     }
     Sparse M(static_cast<uint32_t>(cand.size()));
-    for (size_t s = 0; s < cand.size(); ++s) {
-      if (s % 4096 == 0) check_cancel();
+    std::vector<int32_t> image;
+    for (size_t c = 0; c < cand.size(); ++c) {
+      if (c % 4096 == 0) check_cancel();
       for (uint32_t a = 0; a < k; ++a) {
-        std::vector<int32_t> image;
-        bool defined = true;
-        for (const int32_t q : cand[s]) {
-          const int32_t r = delta[static_cast<size_t>(q) * k + a];
-          if (r < 0) {
-            defined = false;
-            break;
-          }
-          image.push_back(r);
-        }
-        if (!defined) continue;
-        // The sign of the permutation that sorts the image.
         int sign = 1;
-        for (size_t x = 0; x < image.size(); ++x)
-          for (size_t y = x + 1; y < image.size(); ++y)
-            if (image[x] > image[y]) sign = -sign;
-        std::sort(image.begin(), image.end());
-        if (std::adjacent_find(image.begin(), image.end()) != image.end()) continue;
+        if (!set_image(cand[c], a, k, delta, image, sign)) continue;
         const auto it = index.find(image);
-        if (it != index.end()) M.add(static_cast<int32_t>(s), it->second, sign);
+        if (it != index.end()) M.add(static_cast<int32_t>(c), it->second, sign);
       }
     }
-    std::vector<int32_t> on_cycle;
-    for (const auto& rows : shiftmatrix::cyclic_components(M))
-      on_cycle.insert(on_cycle.end(), rows.begin(), rows.end());
-    std::sort(on_cycle.begin(), on_cycle.end());
-    if (on_cycle.empty()) break;
-    Level level;
-    level.j = j;
-    for (const int32_t s : on_cycle) level.sets.push_back(cand[s]);
-    level.matrix = shiftmatrix::restrict_to(M, on_cycle);
+    Level level = cyclic_level(j, cand, M);
+    sets -= cand.size() - level.sets.size();
+    if (level.sets.empty()) break;
     levels_->push_back(std::move(level));
   }
   return *levels_;
+}
+
+std::vector<mpz_class> ShiftAnalysis::periodic_by_words(uint32_t N) const {
+  const SA& W = working();
+  const uint32_t n = W.numStates(), k = W.numSymbols();
+  // Every word up to length N is a node of the walk, each costing two passes over the states.
+  double work = 0;
+  for (uint32_t len = 1; len <= N && work <= 2147483648.0; ++len) work += std::pow(k, len) * 2 * n;
+  if (work > 2147483648.0) throw ShiftTooLarge();
+  std::vector<int32_t> delta(static_cast<size_t>(n) * k, -1);
+  for (const Transition& t : W.transitions)
+    delta[static_cast<size_t>(t.source) * k + t.symbol] = t.target;
+  std::vector<mpz_class> p(N);
+  std::vector<uint64_t> count(N + 1, 0);
+  // maps[d]: the state each state reaches along the current word of length d (-1: none).
+  std::vector<std::vector<int32_t>> maps(N + 1, std::vector<int32_t>(n));
+  for (uint32_t q = 0; q < n; ++q) maps[0][q] = static_cast<int32_t>(q);
+  std::vector<uint32_t> letter(N + 1, 0);
+  std::vector<uint32_t> mark(n, 0);
+  uint32_t stamp = 0;
+  uint32_t depth = 0;
+  for (;;) {
+    if (depth == N || letter[depth] == k) {
+      if (depth == 0) break;
+      letter[depth] = 0;
+      --depth;
+      ++letter[depth];
+      continue;
+    }
+    const uint32_t a = letter[depth];
+    const std::vector<int32_t>& f = maps[depth];
+    std::vector<int32_t>& g = maps[depth + 1];
+    bool any = false;
+    for (uint32_t q = 0; q < n; ++q) {
+      g[q] = f[q] < 0 ? -1 : delta[static_cast<size_t>(f[q]) * k + a];
+      any = any || g[q] >= 0;
+    }
+    if (!any) {
+      ++letter[depth];
+      continue;
+    }
+    ++depth;
+    if (depth % 8 == 0) check_cancel();
+    // A cycle of the partial map g: follow it from each state, a fresh stamp per start.
+    bool cycle = false;
+    for (uint32_t q = 0; q < n && !cycle; ++q) {
+      if (g[q] < 0 || mark[q] != 0) continue;
+      ++stamp;
+      int32_t x = static_cast<int32_t>(q);
+      while (x >= 0 && mark[x] == 0) {
+        mark[x] = stamp;
+        x = g[x];
+      }
+      cycle = x >= 0 && mark[x] == stamp;
+    }
+    std::fill(mark.begin(), mark.end(), 0);
+    stamp = 0;
+    count[depth] += cycle;
+  }
+  for (uint32_t len = 1; len <= N; ++len) p[len - 1] = static_cast<unsigned long>(count[len]);
+  return p;
 }
 
 std::vector<mpz_class> ShiftAnalysis::periodic_points(uint32_t N) const {
   // p_n has about n log2(k) bits: the N counts hold about N^2 log2(k) / 2 bits.
   const double bits = std::log2(std::max<uint32_t>(2, shift_.letters()));
   memory_check(static_cast<uint64_t>(N * (32 + N * bits / 16)));
+  try {
+    levels();
+  } catch (const TooManySets&) {
+    return periodic_by_words(N);
+  }
   std::vector<mpz_class> p(N);
   for (const Level& level : levels()) {
     const std::vector<mpz_class> t = shiftmatrix::power_traces(level.matrix, N);
@@ -306,6 +492,11 @@ std::vector<mpz_class> reversed(std::vector<mpz_class> p) {
 }  // namespace
 
 std::optional<RationalFunction> ShiftAnalysis::zeta() const {
+  try {
+    levels();
+  } catch (const TooManySets&) {
+    return std::nullopt;
+  }
   uint32_t total = 0;
   for (const Level& level : levels()) total += level.matrix.n;
   if (total > kShiftMatrixLimit) return std::nullopt;

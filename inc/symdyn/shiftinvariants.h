@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "dfa.h"
@@ -16,10 +17,26 @@
 
 namespace symdyn {
 
+namespace shiftmatrix {
+struct Sparse;
+}
+class MemoryCharge;
+
 /// The polynomial, zeta function and Bowen-Franks group are computed for working
 /// presentations of at most this many states (the sum over the subset graphs for the zeta
 /// function of a sofic shift that is not of finite type); past it they are not given.
 inline constexpr uint32_t kShiftMatrixLimit = 256;
+
+/// Past this many sets of states in Manning's formula the periodic points are counted over the
+/// words themselves, and the zeta function is not given.
+inline constexpr uint64_t kShiftMaxSubsetSets = uint64_t{1} << 20;
+
+/// Thrown when periodic points are asked for beyond what either method can count: "periodic
+/// points: too many sets of states and words; ask for fewer".
+struct ShiftTooLarge : std::runtime_error {
+  ShiftTooLarge()
+      : std::runtime_error("periodic points: too many sets of states and words; ask for fewer") {}
+};
 
 /// A rational function numerator / denominator, coefficients of t^0 first.
 struct RationalFunction {
@@ -82,12 +99,20 @@ class ShiftAnalysis {
   /// formula on the working presentation: p_n is the alternating sum over j of the traces
   /// of the n-th powers of the signed matrices of its j-element sets of states that every
   /// letter maps one-to-one; for a shift of finite type only j = 1 is not empty, and p_n is
-  /// the trace of A^n. Refuses (MemoryBudgetError) an N whose counts would not fit.
+  /// the trace of A^n. When the sets pass kShiftMaxSubsetSets, p_n counts the words w of
+  /// length n whose map on the states has a cycle (w repeated is then a point), within 2^31
+  /// steps of work, else ShiftTooLarge. Refuses (MemoryBudgetError) an N whose counts would
+  /// not fit.
   std::vector<mpz_class> periodic_points(uint32_t N) const;
+  /// The count over the words that periodic_points falls back on: p_n is the number of words
+  /// w of length n whose map on the working presentation's states has a cycle. ShiftTooLarge
+  /// past 2^31 steps of work.
+  std::vector<mpz_class> periodic_by_words(uint32_t N) const;
 
   /// The zeta function exp(sum p_n t^n / n) as a rational function: 1 / det(I - tA) for a
   /// shift of finite type, the alternating product of det(I - t A_j) over Manning's subset
-  /// matrices A_j otherwise (not reduced). Nothing past kShiftMatrixLimit.
+  /// matrices A_j otherwise (not reduced). Nothing past kShiftMatrixLimit or
+  /// kShiftMaxSubsetSets.
   std::optional<RationalFunction> zeta() const;
 
   /// For a shift of finite type within kShiftMatrixLimit: the invariant factors of the Smith
@@ -100,6 +125,10 @@ class ShiftAnalysis {
  private:
   struct Level;
   const std::vector<Level>& levels() const;
+  static Level cyclic_level(uint32_t j, const std::vector<std::vector<int32_t>>& cand,
+                            const shiftmatrix::Sparse& M);
+  static Level pair_level(uint32_t n, uint32_t k, const std::vector<int32_t>& delta,
+                          MemoryCharge& charge);
 
   Shift shift_;
   FischerSizes sizes_{};

@@ -137,7 +137,12 @@ void register_shift(py::module_& m) {
           [](PyShift& self, int64_t n) {
             if (n < 0 || n > 100000) value_error("periodic_points: n must be 0 to 100000");
             const ShiftAnalysis& a = self.get();
-            return int_list(released([&] { return a.periodic_points(static_cast<uint32_t>(n)); }));
+            try {
+              return int_list(
+                  released([&] { return a.periodic_points(static_cast<uint32_t>(n)); }));
+            } catch (const ShiftTooLarge& e) {
+              value_error(e.what());
+            }
           },
           py::arg("n"), "[p_1, ..., p_n]: the numbers of points x with sigma^k x = x, exact.")
       .def(

@@ -58,6 +58,7 @@ void check_against_brute(const Shift& X, const SA& raw, uint32_t N, const std::s
   const ShiftAnalysis A(X);
   const auto p = A.periodic_points(N);
   for (uint32_t n = 1; n <= N; ++n) EXPECT_EQ(p[n - 1], brute::periodic(raw, n)) << "p_" << n;
+  EXPECT_EQ(A.periodic_by_words(N), p);
   for (uint32_t n = 1; n <= 6; ++n) EXPECT_EQ(brute::blocks(X.graph, n), brute::blocks(raw, n));
   const auto z = A.zeta();
   ASSERT_TRUE(z.has_value());
