@@ -466,6 +466,11 @@ std::vector<mpz_class> ShiftAnalysis::periodic_points(uint32_t N) const {
   } catch (const TooManySets&) {
     return periodic_by_words(N);
   }
+  // Walks of N steps from every set, over every entry.
+  double work = 0;
+  for (const Level& level : levels())
+    work += static_cast<double>(level.matrix.n) * N * (level.matrix.entries() + 1);
+  if (work > 137438953472.0) throw ShiftTooLarge();
   std::vector<mpz_class> p(N);
   for (const Level& level : levels()) {
     const std::vector<mpz_class> t = shiftmatrix::power_traces(level.matrix, N);

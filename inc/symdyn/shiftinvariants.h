@@ -31,11 +31,10 @@ inline constexpr uint32_t kShiftMatrixLimit = 256;
 /// words themselves, and the zeta function is not given.
 inline constexpr uint64_t kShiftMaxSubsetSets = uint64_t{1} << 20;
 
-/// Thrown when periodic points are asked for beyond what either method can count: "periodic
-/// points: too many sets of states and words; ask for fewer".
+/// Thrown when periodic points are asked for beyond what the methods count within 2^37 steps
+/// (traces) or 2^31 steps (words): "periodic points: too much work; ask for fewer".
 struct ShiftTooLarge : std::runtime_error {
-  ShiftTooLarge()
-      : std::runtime_error("periodic points: too many sets of states and words; ask for fewer") {}
+  ShiftTooLarge() : std::runtime_error("periodic points: too much work; ask for fewer") {}
 };
 
 /// A rational function numerator / denominator, coefficients of t^0 first.
