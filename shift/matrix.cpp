@@ -275,31 +275,35 @@ Root perron_root(const Sparse& M, const std::vector<mpz_class>* polynomial) {
   // The work is bounded; the bounds bracket the root (of M + sI) at every step.
   const uint64_t per_step = M.entries() + M.n;
   const uint64_t steps = std::clamp<uint64_t>(uint64_t{4000000000} / per_step, 200, 2000000);
+  // One pass per step: y = (M + sI) x / top, with top the largest entry of the previous step
+  // (x stays near 1), and every few steps the bounds y_r / x_r (rescaled by top).
+  double scale = 1;
   for (uint64_t step = 0; step < steps; ++step) {
     if (step % 64 == 0) check_cancel();
+    const bool bounds = step % 8 == 7 || step + 1 == steps;
+    double top = 0, l = INFINITY, h = 0;
+    const double s = static_cast<double>(shift);
     for (uint32_t r = 0; r < M.n; ++r) {
-      double v = static_cast<double>(shift) * x[r];
+      double v = s * x[r];
       for (uint64_t e = start[r]; e < start[r + 1]; ++e) v += x[column[e]];
-      y[r] = v;
-    }
-    double top = 0;
-    for (uint32_t r = 0; r < M.n; ++r) top = std::max(top, y[r]);
-    // The bounds every few steps: the divisions cost more than a step.
-    if (step % 8 == 7 || step + 1 == steps) {
-      double l = INFINITY, h = 0;
-      for (uint32_t r = 0; r < M.n; ++r) {
-        const double q = y[r] / x[r];
+      if (bounds) {
+        const double q = v / x[r];
         l = std::min(l, q);
         h = std::max(h, q);
       }
+      v *= scale;
+      y[r] = v;
+      top = std::max(top, v);
+    }
+    x.swap(y);
+    scale = 1 / top;
+    if (bounds) {
       lo = l;
       hi = h;
+      // Twelve significant digits of ln(root) from the midpoint need a relative gap below
+      // 1e-12 ln(root); below 2e-16 the doubles cannot go.
+      if (hi - lo <= std::max(1e-12L * std::log(lo - shift), 2e-16L) * lo) break;
     }
-    const double scale = 1 / top;
-    for (uint32_t r = 0; r < M.n; ++r) x[r] = y[r] * scale;
-    // Twelve significant digits of ln(root) from the midpoint need a relative gap below
-    // 1e-12 ln(root); below 2e-16 the doubles cannot go.
-    if (hi > 0 && hi - lo <= std::max(1e-12L * std::log(lo - shift), 2e-16L) * lo) break;
   }
   lo -= shift;
   hi -= shift;
