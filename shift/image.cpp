@@ -87,6 +87,10 @@ std::vector<ImageStep> image_steps(const CA& ca, uint32_t steps) {
   CA rule = ca;
   for (uint32_t t = 1; t <= steps; ++t) {
     if (t > 1) {
+      // The composed table and the de Bruijn semiautomaton's transitions (held twice while
+      // they are sorted), before they are allocated.
+      const uint64_t width = rule.width + ca.width - 1;
+      memory_check(bounded_power(ca.k, width, INT32_MAX) * (4 + 2 * sizeof(Transition)));
       CA next;
       compose_ca(rule, ca, next);
       rule = std::move(next);

@@ -201,6 +201,9 @@ Shift image_shift(const Shift& X, const CA& ca, uint32_t steps) {
     Y.graph._k = ca.k;
     return Y;
   }
+  // The composed table, before it is allocated.
+  memory_check(bounded_power(ca.k, 1 + static_cast<uint64_t>(steps) * (ca.width - 1), INT32_MAX) *
+               8);
   const CA rule = iterate(ca, steps);
   const int32_t T = table_size(rule);
   const int32_t k = static_cast<int32_t>(rule.k);
