@@ -131,6 +131,7 @@ TEST(ShiftCommand, BadInput) {
       {{"shift", "--image", "30", "--steps", "40"}, 1},
       {{"shift", "--full", "2", "--periodic", "1000000"}, 1},
       {{"shift", "--full", "2", "--periodic", "60000", "--max-memory", "64M"}, 1},
+      {{"shift", "--image", "30", "--steps", "12", "--max-memory", "200M"}, 1},
       {{"shift", ca}, 1},
       {{"shift", "--image", "30", "--states", "2", "--of",
         file_with("shift_three.txt", "SA\n1 3\n1 3 1\n")},
