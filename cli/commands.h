@@ -28,5 +28,7 @@ extern const Command kConvertCommand;
 extern const Command kInverseCommand;
 extern const Command kBasinsCommand;
 extern const Command kRingsCommand;
+extern const Command kShiftCommand;
+extern const Command kImageCommand;
 
 }  // namespace symdyn::cli

@@ -30,7 +30,8 @@ const Command* const kCommands[] = {
     &symdyn::cli::kWordsCommand,     &symdyn::cli::kSampleCommand,
     &symdyn::cli::kToregexCommand,   &symdyn::cli::kConvertCommand,
     &symdyn::cli::kInverseCommand,   &symdyn::cli::kBasinsCommand,
-    &symdyn::cli::kRingsCommand,
+    &symdyn::cli::kRingsCommand,     &symdyn::cli::kShiftCommand,
+    &symdyn::cli::kImageCommand,
 };
 
 const char kUsage[] = "usage: symdyn COMMAND [ARGUMENTS...]";

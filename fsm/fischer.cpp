@@ -28,12 +28,11 @@ int32_t fischer_component(const Graph& H, int32_t c0) {
   return -1;
 }
 
-}  // namespace
-
-FischerSizes fischer_automaton(const SA& M, SA& R, bool nolabels) {
+// The construction of fischer_automaton, keeping D2 and the members of R in the caller's
+// objects.
+FischerSizes fischer_build(const SA& M, SA& R, DFA& D2, uvector& members, bool nolabels) {
   DFA D1;
   sa_to_dfa(M, D1, nolabels);
-  DFA D2;
   minimize(D1, D2, nolabels);
   const int32_t r2 = static_cast<int32_t>(D2.numStates());
 
@@ -49,13 +48,29 @@ FischerSizes fischer_automaton(const SA& M, SA& R, bool nolabels) {
   const int32_t c = fischer_component(H, c0);
 
   ilist L;
+  members.clear();
   if (c >= 0)
     for (int32_t j = 0; j < r2; ++j)
-      if (comp[j] == c) L.push_back(j);
+      if (comp[j] == c) {
+        L.push_back(j);
+        members.push_back(j);
+      }
   SA S;
   dfa_to_sa(D2, S, nolabels);
   S.select_states(R, L, nolabels);
   return {D1.numStates(), D2.numStates(), R.numStates()};
+}
+
+}  // namespace
+
+FischerSizes fischer_automaton(const SA& M, SA& R, bool nolabels) {
+  DFA D2;
+  uvector members;
+  return fischer_build(M, R, D2, members, nolabels);
+}
+
+FischerSizes fischer_automaton(const SA& M, SA& R, DFA& minimal, uvector& members) {
+  return fischer_build(M, R, minimal, members, true);
 }
 
 }  // namespace symdyn

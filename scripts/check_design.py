@@ -17,6 +17,7 @@ HEADER_LAYERS = {
     3: "ca caevol capacked debruijn cacert caring fsm dfa fa subset pair sync minimize fischer dfaproduct words inclusion accepts "
        "sgroup sgstructure sgtables "
        "regex language langformats",
+    3.5: "shift shiftinvariants shiftimage",
     4: "values printforms dot atomicfile sgexport palette",
     5: "ioatom",
     6: "ops ops_fsm sgops preconditions ops_lang",
@@ -24,7 +25,7 @@ HEADER_LAYERS = {
 }
 # Highest layer a source folder may include.
 FOLDER_LAYERS = {
-    "core": 1, "graph": 1, "atom": 2, "ca": 3, "fsm": 3, "lang": 3, "sgroup": 3, "io": 5, "util": 6,
+    "core": 1, "graph": 1, "atom": 2, "ca": 3, "fsm": 3, "lang": 3, "sgroup": 3, "shift": 3.5, "io": 5, "util": 6,
     "cli": 7, "tool": 7, "python": 7, "tests": 7, "bench": 7, "examples": 7,
 }
 # Sources whose subject sits higher than their folder's (the wrappers of library types).

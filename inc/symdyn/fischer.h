@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
+#include "uvector.h"
+
 namespace symdyn {
 
 class SA;
+class DFA;
 
 /// Sizes of the three automata built by fischer_automaton, in the order of construction.
 struct FischerSizes {
@@ -25,5 +28,10 @@ struct FischerSizes {
 /// natural order. M without states gives R without states and the sizes (1, 1, 0). Unless
 /// `nolabels`, R's states carry D2's labels. M is not changed.
 FischerSizes fischer_automaton(const SA& M, SA& R, bool nolabels = false);
+
+/// `fischer_automaton` without labels that also hands out what it builds on the way: the
+/// minimal automaton D2 (its initial state reads every word of M, its only non-final state is
+/// the dead state, when there is one) and, in `members`, the D2 number of each state of R.
+FischerSizes fischer_automaton(const SA& M, SA& R, DFA& minimal, uvector& members);
 
 }  // namespace symdyn

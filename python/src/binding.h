@@ -236,5 +236,6 @@ void register_sg_export(py::module_& m);
 void register_palette(py::module_& m);
 void register_progress(py::module_& m);
 void register_ca_more(py::module_& m);
+void register_shift(py::module_& m);
 
 }  // namespace symdyn::python

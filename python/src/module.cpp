@@ -34,4 +34,5 @@ PYBIND11_MODULE(_symdyn, m) {
   register_palette(m);
   register_progress(m);
   register_ca_more(m);
+  register_shift(m);
 }
