@@ -10,6 +10,7 @@
 #include <symdyn/values.h>
 
 #include "binding.h"
+#include "hints.h"
 
 namespace symdyn::python {
 
@@ -28,8 +29,8 @@ py::dict counts(const std::map<uint64_t, uint64_t>& m) {
 }
 
 // The automaton of a call that goes through the pair graph, as classifyCA checks it.
-CA checked(py::object ca) {
-  const UList X = to_value(ca);
+CA checked(const CAHint& ca) {
+  const UList X = to_value(ca.object);
   const CA& c = ca_arg(X);
   raise_problem(classify_problem(c));
   return c;
@@ -40,7 +41,7 @@ CA checked(py::object ca) {
 void register_ca_more(py::module_& m) {
   m.def(
       "orphanCA",
-      [](py::object ca) -> py::object {
+      [](CAHint ca) -> OptionalCellsHint {
         const CA c = checked(ca);
         uvector block;
         if (!released([&] { return orphan_ca(c, block); })) return py::none();
@@ -51,7 +52,7 @@ void register_ca_more(py::module_& m) {
       "0 .. k-1; None when the map is onto.");
   m.def(
       "collisionCA",
-      [](py::object ca) -> py::object {
+      [](CAHint ca) -> OptionalCellPairHint {
         const CA c = checked(ca);
         uvector x, y;
         if (!released([&] { return collision_ca(c, x, y); })) return py::none();
@@ -63,7 +64,7 @@ void register_ca_more(py::module_& m) {
       "i-w/2 .. i-w/2+w-1 around the ring.");
   m.def(
       "diamondCA",
-      [](py::object ca) -> py::object {
+      [](CAHint ca) -> OptionalCellPairHint {
         const CA c = checked(ca);
         uvector x, y;
         if (!released([&] { return diamond_ca(c, x, y); })) return py::none();
@@ -74,7 +75,7 @@ void register_ca_more(py::module_& m) {
       "width-1 cells, as short as can be; None when the map is onto (it has none).");
   m.def(
       "inverseCA",
-      [](py::object ca) -> py::object {
+      [](CAHint ca) -> OptionalInverseHint {
         const CA c = checked(ca);
         raise_problem(released([&] { return inverse_problem(c); }));
         CA inverse;
@@ -88,8 +89,8 @@ void register_ca_more(py::module_& m) {
       "window; None when the map is not one-to-one.");
   m.def(
       "neighbourhoodCA",
-      [](py::object ca) {
-        const UList X = to_value(ca);
+      [](CAHint ca) -> PairHint {
+        const UList X = to_value(ca.object);
         const CA& c = ca_arg(X);
         int32_t offset = 0;
         const uint32_t size = neighbourhood_ca(c, offset);
@@ -100,7 +101,7 @@ void register_ca_more(py::module_& m) {
       "position of its first cell relative to the cell (0, 0 for a constant rule).");
   m.def(
       "welchCA",
-      [](py::object ca) -> py::object {
+      [](CAHint ca) -> OptionalWelchHint {
         const CA c = checked(ca);
         WelchIndices w;
         if (!released([&] { return welch_ca(c, w); })) return py::none();
@@ -117,8 +118,8 @@ void register_ca_more(py::module_& m) {
       "configuration) equal to the middle index; None when the map is not onto.");
   m.def(
       "ringBasinsCA",
-      [](py::object ca, uint32_t n, unsigned jobs) {
-        const UList X = to_value(ca);
+      [](CAHint ca, uint32_t n, unsigned jobs) -> BasinsHint {
+        const UList X = to_value(ca.object);
         const CA& c = ca_arg(X);
         raise_problem(ring_basins_problem(c, n));
         BasinStats s;
@@ -138,8 +139,8 @@ void register_ca_more(py::module_& m) {
       "jobs threads (0: the online cores). Raises MemoryError past the memory budget.");
   m.def(
       "ringInjectiveCA",
-      [](py::object ca, uint32_t upto) {
-        const UList X = to_value(ca);
+      [](CAHint ca, uint32_t upto) -> BoolListHint {
+        const UList X = to_value(ca.object);
         const CA& c = ca_arg(X);
         raise_problem(ring_injective_problem(c));
         const std::vector<char> one = released([&] { return ring_injective(c, upto); });

@@ -73,6 +73,12 @@ SYMDYN_HINT(PairHint, "tuple[int, int]");
 SYMDYN_HINT(RowsHint, "list[list[int]]");
 SYMDYN_HINT(LanguageAnswerHint, "list[int | str]");
 SYMDYN_HINT(StructureSourceHint, "list[int] | SA | FA | DFA");
+SYMDYN_HINT(OptionalCellsHint, "list[int] | None");
+SYMDYN_HINT(OptionalCellPairHint, "tuple[list[int], list[int]] | None");
+SYMDYN_HINT(OptionalInverseHint, "tuple[CA, int] | None");
+SYMDYN_HINT(OptionalWelchHint, "dict[str, int] | None");
+SYMDYN_HINT(BasinsHint, "dict[str, int | dict[int, int]]");
+SYMDYN_HINT(BoolListHint, "list[bool]");
 
 #undef SYMDYN_HINT
 
