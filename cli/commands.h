@@ -25,5 +25,7 @@ extern const Command kWordsCommand;
 extern const Command kSampleCommand;
 extern const Command kToregexCommand;
 extern const Command kConvertCommand;
+extern const Command kEmptyCommand;
+extern const Command kUniversalCommand;
 
 }  // namespace symdyn::cli

@@ -29,6 +29,7 @@ const Command* const kCommands[] = {
     &symdyn::cli::kLanguageCommand,  &symdyn::cli::kCountCommand,
     &symdyn::cli::kWordsCommand,     &symdyn::cli::kSampleCommand,
     &symdyn::cli::kToregexCommand,   &symdyn::cli::kConvertCommand,
+    &symdyn::cli::kEmptyCommand,     &symdyn::cli::kUniversalCommand,
 };
 
 const char kUsage[] = "usage: symdyn COMMAND [ARGUMENTS...]";
