@@ -133,6 +133,14 @@ std::vector<int32_t> word_operand(const std::string& path, DFA& A, const std::st
   return word;
 }
 
+// Words are written with the letters a .. z: a machine with more letters cannot be listed.
+void require_word_letters(const std::string& path, const DFA& D) {
+  if (D.numSymbols() > static_cast<uint32_t>(kRegexMaxLetters)) {
+    input_error(display_name(path) + ": more than " + std::to_string(kRegexMaxLetters) +
+                " letters cannot be written as words");
+  }
+}
+
 uint32_t parse_letters(const ParsedArgs& args) {
   if (!args.has("--letters")) return 0;
   return static_cast<uint32_t>(
@@ -262,6 +270,7 @@ int run_words(const Command& self, int argc, char** argv) {
   const uint64_t length = parse_number(args, "--length", args.required("--length"), 0, kMaxLength);
   return within_budget([&] {
     const DFA D = operand_language(args.operands()[0]);
+    require_word_letters(args.operands()[0], D);
     WordLister lister(D, static_cast<uint32_t>(length));
     std::vector<int32_t> word;
     for (uint64_t i = 1; lister.next(word); ++i) {
@@ -287,6 +296,7 @@ int run_sample(const Command& self, int argc, char** argv) {
                                      std::numeric_limits<uint64_t>::max());
   return within_budget([&] {
     const DFA D = operand_language(path);
+    require_word_letters(path, D);
     WordSampler sampler(D, static_cast<uint32_t>(length), seed);
     if (sampler.total() == 0) {
       input_error(display_name(path) + " has no word of length " + std::to_string(length));
@@ -314,10 +324,7 @@ int run_emptiness(const Command& self, int argc, char** argv, bool universal) {
   const std::string& path = args.operands()[0];
   return within_budget([&] {
     const DFA D = operand_language(path);
-    if (D.numSymbols() > static_cast<uint32_t>(kRegexMaxLetters)) {
-      input_error(display_name(path) + ": more than " + std::to_string(kRegexMaxLetters) +
-                  " letters cannot be written as words");
-    }
+    require_word_letters(path, D);
     std::vector<int32_t> witness;
     if (universal ? language_is_universal(D, &witness) : language_is_empty(D, &witness)) {
       return kExitOk;
@@ -517,7 +524,8 @@ const Command kWordsCommand = {
     "words A --length N",
     "the words of one length, in letter order",
     "Lists the words of length N in the language of A, one per line, in the order of the\n"
-    "letters (a word with a smaller letter at the first difference comes first).\n"
+    "letters (a word with a smaller letter at the first difference comes first). Machines\n"
+    "of more than 26 letters are refused.\n"
     "\n" OPERANDS_HELP
     "\n"
     "example:\n"
@@ -533,7 +541,7 @@ const Command kSampleCommand = {
     "words of that length in the language of A, one per line. The draws come from the\n"
     "64-bit Mersenne Twister seeded with S (by default 1), whose output the C++ standard\n"
     "fixes: the same seed gives the same words on every machine. A language without a\n"
-    "word of length N ends with an error.\n"
+    "word of length N, or a machine of more than 26 letters, ends with an error.\n"
     "\n" OPERANDS_HELP
     "\n"
     "example:\n"
