@@ -30,5 +30,7 @@ extern const Command kBasinsCommand;
 extern const Command kRingsCommand;
 extern const Command kShiftCommand;
 extern const Command kImageCommand;
+extern const Command kEmptyCommand;
+extern const Command kUniversalCommand;
 
 }  // namespace symdyn::cli

@@ -1,5 +1,6 @@
 // The language subcommands: regular expressions in and out, the operations on languages,
 // counting, listing and sampling words, and the interchange formats.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -103,6 +104,43 @@ std::pair<DFA, DFA> two_operands(const std::string& pa, const std::string& pb) {
   return {dfa_value(a), dfa_value(b)};
 }
 
+// The word of a quotient: letters a, b, ... below A's letter count; "0" (or nothing) the empty
+// word. An expression operand takes the letters the word uses, as beside another operand.
+std::vector<int32_t> word_operand(const std::string& path, DFA& A, const std::string& text) {
+  std::vector<int32_t> word;
+  if (text == "0") return word;
+  int32_t largest = -1;
+  for (const char c : text) {
+    if (c < 'a' || c > 'z') {
+      input_error("the word " + text + " has '" + std::string(1, c) +
+                  "', which is no letter (a word is written with the letters a, b, ...; the "
+                  "empty word as 0)");
+    }
+    word.push_back(c - 'a');
+    largest = std::max(largest, c - 'a');
+  }
+  const uint32_t letters = static_cast<uint32_t>(largest + 1);
+  if (letters > A.numSymbols() && path.rfind(kRegexOperandPrefix, 0) == 0) {
+    DFA wide;
+    widen_alphabet(A, letters, wide);
+    language_of(wide, A);
+  }
+  if (letters > A.numSymbols()) {
+    input_error("the word " + text + " has the letter '" +
+                std::string(1, static_cast<char>('a' + largest)) + "', outside the " +
+                std::to_string(A.numSymbols()) + " letters of " + display_name(path));
+  }
+  return word;
+}
+
+// Words are written with the letters a .. z: a machine with more letters cannot be listed.
+void require_word_letters(const std::string& path, const DFA& D) {
+  if (D.numSymbols() > static_cast<uint32_t>(kRegexMaxLetters)) {
+    input_error(display_name(path) + ": more than " + std::to_string(kRegexMaxLetters) +
+                " letters cannot be written as words");
+  }
+}
+
 uint32_t parse_letters(const ParsedArgs& args) {
   if (!args.has("--letters")) return 0;
   return static_cast<uint32_t>(
@@ -148,17 +186,24 @@ int run_language(const Command& self, int argc, char** argv) {
   const ParsedArgs args(self, {{"-o", true}}, argc, argv);
   const auto& ops = args.operands();
   if (ops.empty()) usage_error(self, "expected OP A [B]");
-  const std::string op = parse_choice(
-      args, "OP", ops[0],
-      {"union", "intersect", "minus", "xor", "complement", "concat", "star", "reverse"});
-  const bool binary = op != "complement" && op != "star" && op != "reverse";
-  if (ops.size() != (binary ? 3u : 2u)) {
+  const std::string op = parse_choice(args, "OP", ops[0],
+                                      {"union", "intersect", "minus", "xor", "complement", "concat",
+                                       "star", "reverse", "lquotient", "rquotient"});
+  const bool quotient = op == "lquotient" || op == "rquotient";
+  const bool binary = op != "complement" && op != "star" && op != "reverse" && !quotient;
+  if (quotient && ops.size() != 3u) usage_error(self, op + " needs an operand A and a WORD");
+  if (!quotient && ops.size() != (binary ? 3u : 2u)) {
     usage_error(self, op + (binary ? " needs two operands A B" : " needs one operand A"));
   }
   const std::string out = args.value("-o", "-");
   return within_budget([&] {
     DFA result;
-    if (binary) {
+    if (quotient) {
+      DFA a = operand_language(ops[1]);
+      const std::vector<int32_t> word = word_operand(ops[1], a, ops[2]);
+      op == "lquotient" ? language_left_quotient(a, word, result)
+                        : language_right_quotient(a, word, result);
+    } else if (binary) {
       const auto [a, b] = two_operands(ops[1], ops[2]);
       if (op == "concat") {
         language_concat(a, b, result);
@@ -188,9 +233,28 @@ int run_language(const Command& self, int argc, char** argv) {
 
 constexpr uint64_t kMaxLength = std::numeric_limits<int32_t>::max();
 
+// The size lines of count --summary: the number of words, the shortest and longest length.
+void write_summary(const LanguageSize& size) {
+  const bool empty = size.shortest < 0;
+  std::cout << "cardinality," << (size.infinite ? "infinite" : size.count.get_str()) << "\n"
+            << "shortest," << (empty ? "none" : std::to_string(size.shortest)) << "\n"
+            << "longest,"
+            << (empty           ? "none"
+                : size.infinite ? "infinite"
+                                : std::to_string(size.longest))
+            << "\n";
+}
+
 int run_count(const Command& self, int argc, char** argv) {
-  const ParsedArgs args(self, {{"--upto", true}}, argc, argv);
+  const ParsedArgs args(self, {{"--upto", true}, {"--summary", false}}, argc, argv);
   if (args.operands().size() != 1) usage_error(self, "expected one operand");
+  if (args.has("--summary")) {
+    if (args.has("--upto")) usage_error(self, "--upto and --summary exclude each other");
+    return within_budget([&] {
+      write_summary(language_size(operand_language(args.operands()[0])));
+      return kExitOk;
+    });
+  }
   const uint64_t upto = parse_number(args, "--upto", args.required("--upto"), 0, kMaxLength);
   return within_budget([&] {
     const DFA D = operand_language(args.operands()[0]);
@@ -206,6 +270,7 @@ int run_words(const Command& self, int argc, char** argv) {
   const uint64_t length = parse_number(args, "--length", args.required("--length"), 0, kMaxLength);
   return within_budget([&] {
     const DFA D = operand_language(args.operands()[0]);
+    require_word_letters(args.operands()[0], D);
     WordLister lister(D, static_cast<uint32_t>(length));
     std::vector<int32_t> word;
     for (uint64_t i = 1; lister.next(word); ++i) {
@@ -231,6 +296,7 @@ int run_sample(const Command& self, int argc, char** argv) {
                                      std::numeric_limits<uint64_t>::max());
   return within_budget([&] {
     const DFA D = operand_language(path);
+    require_word_letters(path, D);
     WordSampler sampler(D, static_cast<uint32_t>(length), seed);
     if (sampler.total() == 0) {
       input_error(display_name(path) + " has no word of length " + std::to_string(length));
@@ -246,6 +312,35 @@ int run_sample(const Command& self, int argc, char** argv) {
     }
     return kExitOk;
   });
+}
+
+// ---- empty, universal ----------------------------------------------------------------------
+
+// Status 0 when A is empty (or universal); otherwise status 3 and the witness on stdout: the
+// shortest word of A (or the shortest A rejects), the first in letter order.
+int run_emptiness(const Command& self, int argc, char** argv, bool universal) {
+  const ParsedArgs args(self, {}, argc, argv);
+  if (args.operands().size() != 1) usage_error(self, "expected one operand");
+  const std::string& path = args.operands()[0];
+  return within_budget([&] {
+    const DFA D = operand_language(path);
+    require_word_letters(path, D);
+    std::vector<int32_t> witness;
+    if (universal ? language_is_universal(D, &witness) : language_is_empty(D, &witness)) {
+      return kExitOk;
+    }
+    std::cout << word_text(witness) << "\n";
+    std::cout.flush();
+    return kExitNo;
+  });
+}
+
+int run_empty(const Command& self, int argc, char** argv) {
+  return run_emptiness(self, argc, argv, false);
+}
+
+int run_universal(const Command& self, int argc, char** argv) {
+  return run_emptiness(self, argc, argv, true);
 }
 
 // ---- convert --------------------------------------------------------------------------------
@@ -386,15 +481,20 @@ const Command kLanguageCommand = {
     "  concat A B       a word of A then one of B   star A          A's words repeated\n"
     "  complement A     the words over A's letters that A rejects\n"
     "  reverse A        A's words read backwards\n"
+    "  lquotient A WORD the words v with WORD v in A (the left quotient by WORD)\n"
+    "  rquotient A WORD the words v with v WORD in A (the right quotient by WORD)\n"
     "A machine with missing moves (an SA or FA) is completed by a dead state first, so the\n"
-    "complement holds every word with a missing move.\n"
+    "complement holds every word with a missing move. A WORD is written with A's letters\n"
+    "a, b, ...; 0 is the empty word. An re:EXPR operand takes the letters up to the largest\n"
+    "of the WORD when that is larger than its own.\n"
     "\n"
     "options:\n"
     "  -o OUT   write the DFA to OUT (standard output without it)\n"
     "\n" OPERANDS_HELP
     "\n"
     "example:\n"
-    "  symdyn language minus 're:(a|b)*' 're:(a|b)*aa(a|b)*' | symdyn toregex -\n",
+    "  symdyn language minus 're:(a|b)*' 're:(a|b)*aa(a|b)*' | symdyn toregex -\n"
+    "  symdyn language lquotient 're:ab*c' ab | symdyn toregex -\n",
     run_language,
 };
 
@@ -404,10 +504,18 @@ const Command kCountCommand = {
     "the number of words of each length",
     "Writes one line \"length,count\" for each length 0 .. N: the number of words of that\n"
     "length in the language of A, exactly (numbers of any size).\n"
+    "\n"
+    "options:\n"
+    "  --upto N     the lengths 0 .. N\n"
+    "  --summary    instead, three lines on the whole language (not with --upto):\n"
+    "                 cardinality,C   the number of words, or infinite\n"
+    "                 shortest,L      the length of a shortest word, or none (no word)\n"
+    "                 longest,L       the length of a longest word, or infinite, or none\n"
     "\n" OPERANDS_HELP
     "\n"
-    "example:\n"
-    "  symdyn count 're:(a|ba)*(b|())' --upto 10\n",
+    "examples:\n"
+    "  symdyn count 're:(a|ba)*(b|())' --upto 10\n"
+    "  symdyn count 're:a{2,3}|b' --summary\n",
     run_count,
 };
 
@@ -416,7 +524,8 @@ const Command kWordsCommand = {
     "words A --length N",
     "the words of one length, in letter order",
     "Lists the words of length N in the language of A, one per line, in the order of the\n"
-    "letters (a word with a smaller letter at the first difference comes first).\n"
+    "letters (a word with a smaller letter at the first difference comes first). Machines\n"
+    "of more than 26 letters are refused.\n"
     "\n" OPERANDS_HELP
     "\n"
     "example:\n"
@@ -432,7 +541,7 @@ const Command kSampleCommand = {
     "words of that length in the language of A, one per line. The draws come from the\n"
     "64-bit Mersenne Twister seeded with S (by default 1), whose output the C++ standard\n"
     "fixes: the same seed gives the same words on every machine. A language without a\n"
-    "word of length N ends with an error.\n"
+    "word of length N, or a machine of more than 26 letters, ends with an error.\n"
     "\n" OPERANDS_HELP
     "\n"
     "example:\n"
@@ -454,6 +563,41 @@ const Command kToregexCommand = {
     "example:\n"
     "  symdyn toregex machine.dfa\n",
     run_toregex,
+};
+
+// The witness of empty and universal, as the help texts give it.
+#define WITNESS_HELP                                                                      \
+  "stdout, the first in letter order among those (letters a, b, ...; the empty word is\n" \
+  "written 0). Machines of more than 26 letters are refused.\n"
+
+const Command kEmptyCommand = {
+    "empty",
+    "empty A",
+    "whether a language has no word",
+    "Decides whether the language of A is empty, by a breadth-first search of its minimal\n"
+    "DFA from the initial state.\n"
+    "\n"
+    "Exit status 0: yes. Exit status 3: no, and a shortest word of A is written on\n" WITNESS_HELP
+    "\n" OPERANDS_HELP
+    "\n"
+    "example:\n"
+    "  symdyn language intersect 're:(ab)*' 're:.*bb.*' | symdyn empty - && echo disjoint\n",
+    run_empty,
+};
+
+const Command kUniversalCommand = {
+    "universal",
+    "universal A",
+    "whether a language holds every word",
+    "Decides whether the language of A holds every word over A's letters (a machine with\n"
+    "missing moves rejects the words that take one).\n"
+    "\n"
+    "Exit status 0: yes. Exit status 3: no, and a shortest word that A lacks is written "
+    "on\n" WITNESS_HELP "\n" OPERANDS_HELP
+    "\n"
+    "example:\n"
+    "  symdyn universal 're:(a|b)*(a|bb)|()|b' || echo \"has a gap\"\n",
+    run_universal,
 };
 
 const Command kConvertCommand = {

@@ -29,6 +29,7 @@ const Command* const kCommands[] = {
     &symdyn::cli::kLanguageCommand,  &symdyn::cli::kCountCommand,
     &symdyn::cli::kWordsCommand,     &symdyn::cli::kSampleCommand,
     &symdyn::cli::kToregexCommand,   &symdyn::cli::kConvertCommand,
+    &symdyn::cli::kEmptyCommand,     &symdyn::cli::kUniversalCommand,
     &symdyn::cli::kInverseCommand,   &symdyn::cli::kBasinsCommand,
     &symdyn::cli::kRingsCommand,     &symdyn::cli::kShiftCommand,
     &symdyn::cli::kImageCommand,

@@ -11,6 +11,8 @@
 #include <symdyn/regex.h>
 #include <symdyn/values.h>
 
+#include "value_args.h"
+
 namespace symdyn {
 
 namespace {
@@ -34,6 +36,11 @@ bool language_value(const UList& machine, DFA& out) {
 
 UList dfa_result(const DFA& D) {
   return UList(new DFAAtom(D));
+}
+
+UList number_value(const mpz_class& n) {
+  return n.fits_sint_p() && n <= INT32_MAX ? UList(static_cast<int32_t>(n.get_si()))
+                                           : UList(new IntegerAtom(n.get_mpz_t()));
 }
 
 }  // namespace
@@ -109,13 +116,32 @@ UList countWordsFSM(UList machine, UList upto) {
   if (upto.atom_type() != INT || upto.ivalue() < 0 || !language_value(machine, A)) return UList();
   const std::vector<mpz_class> counts = count_words(A, static_cast<uint32_t>(upto.ivalue()));
   UList out;
-  for (auto it = counts.rbegin(); it != counts.rend(); ++it) {
-    const UList n = it->fits_sint_p() && *it <= INT32_MAX
-                        ? UList(static_cast<int32_t>(it->get_si()))
-                        : UList(new IntegerAtom(it->get_mpz_t()));
-    out = cons(n, out);
-  }
+  for (auto it = counts.rbegin(); it != counts.rend(); ++it) out = cons(number_value(*it), out);
   return out;
+}
+
+UList languageEmptyFSM(UList machine, UList universal) {
+  DFA A;
+  if (!language_value(machine, A) || A.numSymbols() > static_cast<uint32_t>(kRegexMaxLetters))
+    return UList();
+  if (!universal.is_nil() && universal.atom_type() != INT) return UList();
+  std::vector<int32_t> witness;
+  const bool yes = !universal.is_nil() && universal.ivalue() != 0
+                       ? language_is_universal(A, &witness)
+                       : language_is_empty(A, &witness);
+  std::string text;
+  if (!yes)
+    for (const int32_t a : witness) text += static_cast<char>('a' + a);
+  return make_list(UList(yes ? 1 : 0), UList(text));
+}
+
+UList languageSizeFSM(UList machine) {
+  DFA A;
+  if (!language_value(machine, A)) return UList();
+  const LanguageSize size = language_size(A);
+  return make_list(size.infinite ? UList("infinite") : number_value(size.count),
+                   UList(static_cast<int32_t>(size.shortest)),
+                   UList(static_cast<int32_t>(size.longest)));
 }
 
 UList toRegexFSM(UList machine) {

@@ -70,7 +70,7 @@ std::vector<mpz_class> count_words(const DFA& D, uint32_t upto);
 
 /// The size facts of a language.
 struct LanguageSize {
-  bool infinite = false;  ///< whether there are words of every length beyond some point
+  bool infinite = false;  ///< whether the language has infinitely many words
   mpz_class count;        ///< the number of words when finite (0 when infinite)
   int64_t shortest = -1;  ///< the length of a shortest word; -1 for the empty language
   int64_t longest = -1;   ///< the length of a longest word; -1 when empty or infinite

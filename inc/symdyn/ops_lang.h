@@ -28,6 +28,18 @@ UList quotientWordFSM(UList machine, UList word, UList right = UList());
 /// upto.
 UList countWordsFSM(UList machine, UList upto);
 
+/// Whether the language of `machine` is empty (or, with `universal` a non-zero int, holds
+/// every word over its letters): the list (1 "") when so, else (0 w) with w a shortest word
+/// of the language (or a shortest one it lacks), the first in letter order, as a text ("" for
+/// the empty word). Nil for another class or more than 26 letters.
+UList languageEmptyFSM(UList machine, UList universal = UList());
+
+/// The size of the language of `machine`: the list (C S L) of the number of words C (an int,
+/// a big integer past 32 bits, or the text "infinite"), the length S of a shortest word and
+/// the length L of a longest one (ints; -1 when there is none: S and L for the empty
+/// language, L for an infinite one). Nil for another class.
+UList languageSizeFSM(UList machine);
+
 /// An expression for the language of `machine` (a text, as dfa_to_regex writes it for the
 /// minimal DFA). Nil for another class or more than 26 letters.
 UList toRegexFSM(UList machine);

@@ -111,7 +111,8 @@ TEST(LanguageCommands, OperationsOnLanguages) {
        2,
        "",
        "symdyn language: OP: expected one of "
-       "union|intersect|minus|xor|complement|concat|star|reverse, got 'frob'\n"
+       "union|intersect|minus|xor|complement|concat|star|reverse|lquotient|rquotient, got "
+       "'frob'\n"
        "usage: symdyn language OP A [B] [-o OUT]\nRun 'symdyn language --help' for details.\n"},
   });
   // Each operation through the command agrees with its expression.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <symdyn/dfa.h>
 #include <symdyn/language.h>
@@ -43,6 +44,52 @@ TEST(OpsLang, OperationsAnswerMinimalDfasAndNilForBadArguments) {
         languageFSM(UList("union"), a, UList(3)), regexDFA(UList(3)),
         regexDFA(UList("a"), UList(27)), quotientWordFSM(a, UList("c")),
         countWordsFSM(a, UList(-1)), toRegexFSM(UList("x"))})
+    EXPECT_TRUE(bad.is_nil());
+}
+
+// The answer lists of emptiness, universality and size, for languages whose facts are known.
+TEST(OpsLang, EmptinessUniversalityAndSizeAsLists) {
+  auto text = [](const UList& v) { return std::string(v.svalue()); };
+  // The last case's count is past 32 bits: a big integer.
+  EXPECT_EQ(languageSizeFSM(regexDFA(UList("[ab]{40}"))).car().atom_type(), INTEGER);
+  struct Case {
+    std::string expr;
+    int empty;
+    std::string word;  // the witness of emptiness
+    int universal;
+    std::string gap;  // the witness of universality
+    std::string count;
+    int shortest, longest;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"[]", 1, "", 0, "", "0", -1, -1},
+           {"()", 0, "", 0, "a", "1", 0, 0},
+           {".*", 0, "", 1, "", "infinite", 0, -1},
+           {"b(a|b)*|()|a", 0, "", 0, "aa", "infinite", 0, -1},
+           {"ba|bb{2,5}", 0, "ba", 0, "", "5", 2, 6},
+           {"[ab]{40}", 0, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 0, "", "1099511627776", 40,
+            40},
+       }) {
+    const UList m = regexDFA(UList(c.expr), UList(2));
+    const UList e = languageEmptyFSM(m), u = languageEmptyFSM(m, UList(1));
+    EXPECT_EQ(e.car().ivalue(), c.empty) << c.expr;
+    EXPECT_EQ(text(e.cdr().car()), c.word) << c.expr;
+    EXPECT_EQ(u.car().ivalue(), c.universal) << c.expr;
+    EXPECT_EQ(text(u.cdr().car()), c.gap) << c.expr;
+    const UList size = languageSizeFSM(m);
+    const UList n = size.car();
+    EXPECT_EQ(n.atom_type() == STRING ? text(n)
+              : n.atom_type() == INT  ? std::to_string(n.ivalue())
+                                      : mpz_class(integer_value(n)).get_str(),
+              c.count)
+        << c.expr;
+    EXPECT_EQ(size.cdr().car().ivalue(), c.shortest) << c.expr;
+    EXPECT_EQ(size.cdr().cdr().car().ivalue(), c.longest) << c.expr;
+  }
+  DFA wide(1, 27);
+  for (const UList& bad : {languageEmptyFSM(UList("x")), languageSizeFSM(UList(3)),
+                           languageEmptyFSM(UList(new DFAAtom(wide))),
+                           languageEmptyFSM(regexDFA(UList("a")), UList("yes"))})
     EXPECT_TRUE(bad.is_nil());
 }
 
