@@ -14,7 +14,7 @@ HEADER_LAYERS = {
     0: "check diagnostics uvector budget version",
     1: "bitvector bitmatrix intset bittrie symboltrie graph",
     2: "atom function listops",
-    3: "ca caevol capacked debruijn fsm dfa fa subset pair sync minimize fischer dfaproduct words inclusion "
+    3: "ca caevol capacked debruijn census fsm dfa fa subset pair sync minimize fischer dfaproduct words inclusion "
        "sgroup sgstructure",
     4: "values printforms dot atomicfile",
     5: "ioatom",

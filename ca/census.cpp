@@ -1,0 +1,297 @@
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdlib>
+#include <string>
+
+#include <symdyn/ca.h>
+#include <symdyn/census.h>
+#include <symdyn/debruijn.h>
+#include <symdyn/diagnostics.h>
+#include <symdyn/fsm.h>
+#include <symdyn/pair.h>
+
+namespace symdyn {
+
+namespace {
+
+// The generic balance tests count k^(m+width-1) preimage blocks into k^m counters; beyond
+// these sizes a test costs more than the pair graph it would spare.
+constexpr uint64_t kMaxCounters = uint64_t{1} << 16;
+constexpr uint64_t kMaxBlocks = uint64_t{1} << 20;
+
+// A set of up to 256 bits: the preimage blocks of up to 8 cells of a two-state rule.
+using Bits = std::array<uint64_t, 4>;
+
+// Each of the low 32 bits of x twice, in order: bit i goes to bits 2i and 2i+1.
+uint64_t spread_bits(uint64_t x) {
+  x &= 0xFFFFFFFFu;
+  x = (x | x << 16) & 0x0000FFFF0000FFFFu;
+  x = (x | x << 8) & 0x00FF00FF00FF00FFu;
+  x = (x | x << 4) & 0x0F0F0F0F0F0F0F0Fu;
+  x = (x | x << 2) & 0x3333333333333333u;
+  x = (x | x << 1) & 0x5555555555555555u;
+  return x | x << 1;
+}
+
+// The first `length` bits of `in`, each twice.
+Bits spread(const Bits& in, uint32_t length) {
+  Bits out{};
+  for (uint32_t word = 0; 32 * word < length; ++word) {
+    out[word] = spread_bits(in[word / 2] >> (32 * (word % 2)));
+  }
+  return out;
+}
+
+// The first `length` bits of `in`, repeated `times` times (`length` a power of two).
+Bits replicate(const Bits& in, uint32_t length, uint32_t times) {
+  Bits out = in;
+  const uint32_t total = length * times;
+  if (length < 64) {
+    for (uint32_t l = length; l < 64 && l < total; l *= 2) out[0] |= out[0] << l;
+  }
+  for (uint32_t word = std::max<uint32_t>(length, 64) / 64; 64 * word < total; ++word) {
+    out[word] = out[word % std::max<uint32_t>(length / 64, 1)];
+  }
+  return out;
+}
+
+}  // namespace
+
+CensusEngine::CensusEngine(uint32_t width, uint32_t k) : width_(width), k_(k) {
+  std::string problem = ca_problem(CA(width, k, 0));
+  if (problem.empty() && bounded_power(k, width, kMaxTable) > kMaxTable) {
+    problem = "CensusEngine: rule tables of more than " + std::to_string(kMaxTable) +
+              " entries are not taken (k^width = " + std::to_string(k) + "^" +
+              std::to_string(width) + ")";
+  }
+  if (!problem.empty()) {
+    print_error(problem);
+    std::exit(1);
+  }
+  table_size_ = static_cast<uint32_t>(bounded_power(k, width, kMaxTable));
+  vertices_ = table_size_ / k;
+  table_.assign(table_size_, 0);
+  if (vertices_ <= 64) {
+    successors_.assign(static_cast<size_t>(k) * vertices_, 0);
+    predecessors_.assign(static_cast<size_t>(k) * vertices_, 0);
+  }
+}
+
+int CensusEngine::classify(const uint16_t* table) {
+  std::copy_n(table, table_size_, table_.begin());
+  return classify_loaded();
+}
+
+int CensusEngine::classify(const CA& ca) {
+  uvector digits;
+  to_digits(ca.rule, digits, static_cast<int32_t>(k_));
+  std::fill(table_.begin(), table_.end(), 0);
+  for (size_t d = 0; d < std::min<size_t>(digits.size(), table_size_); ++d) {
+    table_[d] = static_cast<uint16_t>(digits[d]);
+  }
+  return classify_loaded();
+}
+
+int CensusEngine::classify_binary(uint64_t bits) {
+  if (k_ != 2 || width_ > 6) {
+    print_error("CensusEngine: classify_binary takes two states and width at most 6");
+    std::exit(1);
+  }
+  const uint64_t all = table_size_ == 64 ? ~uint64_t{0} : (uint64_t{1} << table_size_) - 1;
+  bits &= all;
+  balance_[1] = balance_[2] = balance_[3] = -1;
+  balance_[1] = std::popcount(bits) == static_cast<int>(vertices_);
+  if (balance_[1] == 0) return 0;
+  for (uint32_t m = 2; m <= 3; ++m) {
+    balance_[m] = binary_balanced_blocks(bits, m);
+    if (balance_[m] == 0) return 0;
+  }
+  for (uint32_t d = 0; d < table_size_; ++d) table_[d] = static_cast<uint16_t>(bits >> d & 1);
+  return vertices_ <= 64 ? pair_graph_bits() : pair_graph_semiautomaton();
+}
+
+bool CensusEngine::binary_balanced_blocks(uint64_t bits, uint32_t m) const {
+  // Bit x of image[i] is the new state of the window at cell i of the block x of m+width-1
+  // cells (leftmost cell most significant): the table spread over the cells to its right
+  // and repeated over the cells to its left.
+  const uint32_t length = table_size_ << (m - 1);  // 2^(m+width-1) blocks
+  std::array<Bits, 3> image;
+  for (uint32_t i = 0; i < m; ++i) {
+    Bits spread_table{bits, 0, 0, 0};
+    uint32_t spread_length = table_size_;
+    for (uint32_t s = 0; s < m - 1 - i; ++s, spread_length *= 2) {
+      spread_table = spread(spread_table, spread_length);
+    }
+    image[i] = replicate(spread_table, spread_length, length / spread_length);
+  }
+  const uint32_t words = (length + 63) / 64;
+  const uint64_t last_mask = length % 64 == 0 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
+  for (uint32_t y = 0; y < (1u << m); ++y) {
+    int count = 0;
+    for (uint32_t word = 0; word < words; ++word) {
+      uint64_t match = word + 1 == words ? last_mask : ~uint64_t{0};
+      for (uint32_t i = 0; i < m; ++i) {
+        match &= (y >> (m - 1 - i) & 1) != 0 ? image[i][word] : ~image[i][word];
+      }
+      count += std::popcount(match);
+    }
+    if (count != static_cast<int>(vertices_)) return false;
+  }
+  return true;
+}
+
+int CensusEngine::classify_loaded() {
+  balance_[1] = balance_[2] = balance_[3] = -1;
+  counters_.assign(k_, 0);
+  for (uint32_t d = 0; d < table_size_; ++d) ++counters_[table_[d]];
+  balance_[1] = std::all_of(counters_.begin(), counters_.end(),
+                            [&](uint32_t count) { return count == vertices_; });
+  if (balance_[1] == 0) return 0;
+  for (uint32_t m = 2; m <= 3; ++m) {
+    const uint64_t counters = bounded_power(k_, m, kMaxCounters);
+    const uint64_t blocks = bounded_power(k_, m + width_ - 1, kMaxBlocks);
+    if (counters > kMaxCounters || blocks > kMaxBlocks) break;
+    balance_[m] = balanced_blocks(m);
+    if (balance_[m] == 0) return 0;
+  }
+  return vertices_ <= 64 ? pair_graph_bits() : pair_graph_semiautomaton();
+}
+
+bool CensusEngine::balanced_blocks(uint32_t m) {
+  // Every block of m+width-1 cells, as a first window and m-1 further cells, adds one to
+  // the counter of its image; a counter past k^(width-1) settles it.
+  const uint32_t k = k_;
+  const uint32_t T = table_size_;
+  const uint32_t c = vertices_;
+  counters_.assign(static_cast<size_t>(power(static_cast<int32_t>(k), static_cast<int32_t>(m))), 0);
+  for (uint32_t v = 0; v < T; ++v) {
+    const uint32_t a = table_[v];
+    const uint32_t shifted = (v % c) * k;
+    for (uint32_t x = 0; x < k; ++x) {
+      const uint32_t v1 = shifted + x;
+      const uint32_t ab = a * k + table_[v1];
+      if (m == 2) {
+        if (++counters_[ab] > c) return false;
+        continue;
+      }
+      const uint32_t shifted1 = (v1 % c) * k;
+      for (uint32_t z = 0; z < k; ++z) {
+        if (++counters_[ab * k + table_[shifted1 + z]] > c) return false;
+      }
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// A set of ordered pairs of de Bruijn vertices (at most 64 of them): row p holds the q of
+// the pairs (p, q).
+using Rows = std::array<uint64_t, 64>;
+
+}  // namespace
+
+int CensusEngine::pair_graph_bits() {
+  const uint32_t n = vertices_;
+  const uint32_t k = k_;
+  const uint32_t T = table_size_;
+  std::fill(successors_.begin(), successors_.end(), 0);
+  std::fill(predecessors_.begin(), predecessors_.end(), 0);
+  for (uint32_t e = 0; e < T; ++e) {
+    const uint32_t a = table_[e];
+    successors_[a * n + e / k] |= uint64_t{1} << (e % n);
+    predecessors_[a * n + e % n] |= uint64_t{1} << (e / k);
+  }
+  // The pair (p, q) steps to (p', q') when a window from p to p' and one from q to q' have
+  // the same new state: the image of row p under window e is the union of the vertices its
+  // q reach by the label of e.
+  const auto image = [&](const uint64_t* by_label, uint32_t label, uint64_t row) {
+    uint64_t out = 0;
+    const uint64_t* step = by_label + static_cast<size_t>(label) * n;
+    for (; row != 0; row &= row - 1) out |= step[std::countr_zero(row)];
+    return out;
+  };
+  const auto post = [&](const Rows& in, Rows& out) {
+    std::fill_n(out.begin(), n, 0);
+    for (uint32_t e = 0; e < T; ++e) {
+      if (const uint64_t row = in[e / k]; row != 0)
+        out[e % n] |= image(successors_.data(), table_[e], row);
+    }
+  };
+  const auto pre = [&](const Rows& in, Rows& out) {
+    std::fill_n(out.begin(), n, 0);
+    for (uint32_t e = 0; e < T; ++e) {
+      if (const uint64_t row = in[e % n]; row != 0)
+        out[e / k] |= image(predecessors_.data(), table_[e], row);
+    }
+  };
+  const uint64_t full = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+  Rows diagonal{}, off_diagonal{};
+  for (uint32_t p = 0; p < n; ++p) {
+    diagonal[p] = uint64_t{1} << p;
+    off_diagonal[p] = full & ~diagonal[p];
+  }
+  // Everything reachable from the diagonal (forward) or reaching it (backward).
+  const auto closure = [&](bool forward) {
+    Rows reached = diagonal, frontier = diagonal, next{};
+    for (bool grew = true; grew;) {
+      if (forward) {
+        post(frontier, next);
+      } else {
+        pre(frontier, next);
+      }
+      grew = false;
+      for (uint32_t p = 0; p < n; ++p) {
+        next[p] &= ~reached[p];
+        reached[p] |= next[p];
+        grew |= next[p] != 0;
+      }
+      frontier = next;
+    }
+    for (uint32_t p = 0; p < n; ++p) reached[p] &= ~diagonal[p];
+    return reached;
+  };
+  // Whether the pairs of `set` hold a cycle: the pairs with an infinite path inside the set
+  // are what remains once pairs without a successor in it are dropped, again and again.
+  const auto has_cycle = [&](Rows set) {
+    Rows kept{};
+    for (;;) {
+      pre(set, kept);
+      bool same = true, empty = true;
+      for (uint32_t p = 0; p < n; ++p) {
+        kept[p] &= set[p];
+        same &= kept[p] == set[p];
+        empty &= kept[p] == 0;
+      }
+      if (empty) return false;
+      if (same) return true;
+      set = kept;
+    }
+  };
+  // An off-diagonal pair that is reached from the diagonal and leads back to it lies in the
+  // diagonal's component: two paths that part and meet again with the same labels, so the
+  // map is not onto. The pairs reached from the diagonal are closed under steps, so it is
+  // enough to look one step beyond them.
+  const Rows from_diagonal = closure(true);
+  Rows step{};
+  post(from_diagonal, step);
+  for (uint32_t p = 0; p < n; ++p)
+    if ((step[p] & diagonal[p]) != 0) return 0;
+  // Otherwise the diagonal's component is the diagonal, and a cycle off it that is
+  // connected to it in either direction makes class 1.
+  if (has_cycle(from_diagonal)) return 1;
+  if (has_cycle(closure(false))) return 1;
+  return has_cycle(off_diagonal) ? 2 : 3;
+}
+
+int CensusEngine::pair_graph_semiautomaton() {
+  uvector digits(table_.begin(), table_.end());
+  CA ca(width_, k_, 0);
+  from_digits(digits, ca.rule, static_cast<int32_t>(k_));
+  SA M;
+  debruijn_sa(ca, M);
+  return pair_graph_class(M);
+}
+
+}  // namespace symdyn

@@ -1,0 +1,64 @@
+// The census engine: the class of the global map of many cellular automata of one rule space
+// (one width, one number of states), as classify_ca decides it, at a fraction of its cost.
+// Exact necessary conditions for an onto map come first (the balance of blocks of 1, 2 and 3
+// cells: a rule that fails one is not onto); only the rules that pass all of them meet the
+// pair graph of their de Bruijn automaton, searched with rows of bits when it has at most 64
+// vertices and by the pair-graph classification of the semiautomaton otherwise.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace symdyn {
+
+struct CA;
+
+/// Classifies the rules of width `width` over `k` states, one at a time. Holds scratch space,
+/// so one engine serves one thread. The class of every rule equals classify_ca's.
+class CensusEngine {
+ public:
+  /// The rule space of width >= 1 and k >= 2 with k^width <= kMaxTable; otherwise an
+  /// "error: " line and exit status 1.
+  CensusEngine(uint32_t width, uint32_t k);
+
+  /// The largest rule table (k^width entries) the engine takes.
+  static constexpr uint32_t kMaxTable = 4096;
+
+  uint32_t width() const { return width_; }
+  uint32_t k() const { return k_; }
+  /// k^width, the number of entries of a rule table.
+  uint32_t table_size() const { return table_size_; }
+
+  /// The class (0 .. 3, as classify_ca) of the rule whose table is `table`: table_size()
+  /// entries, entry d the new state (below k) of the window of value d.
+  int classify(const uint16_t* table);
+  /// The same for two states and width at most 6: bit d of `bits` is table entry d.
+  int classify_binary(uint64_t bits);
+  /// The same for the rule of `ca` (of this engine's width and k).
+  int classify(const CA& ca);
+
+  /// Whether the last rule classified is balanced on blocks of m cells (1 or 0, as
+  /// balanced_ca), for m = 1, 2, 3; -1 when the engine did not need to find out.
+  int balance(uint32_t m) const { return m >= 1 && m <= 3 ? balance_[m] : -1; }
+
+ private:
+  int classify_loaded();
+  bool balanced_blocks(uint32_t m);
+  bool binary_balanced_blocks(uint64_t bits, uint32_t m) const;
+  int pair_graph_bits();
+  int pair_graph_semiautomaton();
+
+  uint32_t width_;
+  uint32_t k_;
+  uint32_t table_size_;
+  uint32_t vertices_;  // k^(width-1), the de Bruijn vertices
+  std::vector<uint16_t> table_;
+  std::vector<uint32_t> counters_;
+  std::vector<uint64_t> successors_;    // [a * n + q]: the vertices q reaches by label a
+  std::vector<uint64_t> predecessors_;  // [a * n + q]: the vertices that reach q by label a
+  int balance_[4] = {-1, -1, -1, -1};
+};
+
+}  // namespace symdyn
