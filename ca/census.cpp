@@ -294,4 +294,62 @@ int CensusEngine::pair_graph_semiautomaton() {
   return pair_graph_class(M);
 }
 
+RuleWalk::RuleWalk(uint32_t width, uint32_t k, const mpz_class& first, const mpz_class& stride)
+    : k_(k) {
+  const CensusEngine limits(width, k);  // checks width and k
+  binary_ = k == 2 && limits.table_size() <= 64;
+  table_.assign(limits.table_size(), 0);
+  uvector digits;
+  to_digits(first, digits, static_cast<int32_t>(k));
+  for (size_t d = 0; d < std::min(digits.size(), table_.size()); ++d) {
+    table_[d] = static_cast<uint16_t>(digits[d]);
+  }
+  to_digits(stride, digits, static_cast<int32_t>(k));
+  stride_digits_.assign(digits.begin(), digits.end());
+  // unsigned long holds 64 bits on the platforms built for (the rule numbers of --all have
+  // always passed through it); a binary table of at most 64 entries is its number.
+  static_assert(sizeof(unsigned long) >= sizeof(uint64_t));
+  value_ = first.get_ui();
+  stride_value_ = stride.get_ui();
+  decimal_ = first.get_str();
+  const std::string stride_decimal = stride.get_str();
+  stride_decimal_.assign(stride_decimal.rbegin(), stride_decimal.rend());
+}
+
+const uint16_t* RuleWalk::table() const {
+  if (binary_) {
+    for (size_t d = 0; d < table_.size(); ++d) table_[d] = static_cast<uint16_t>(value_ >> d & 1);
+  }
+  return table_.data();
+}
+
+mpz_class RuleWalk::number() const {
+  return mpz_class(decimal_);
+}
+
+void RuleWalk::next() {
+  // The decimal number, digit by digit from the right, with the carry growing it on the left.
+  unsigned carry = 0;
+  const size_t stride_digits = stride_decimal_.size();
+  for (size_t d = 0; d < stride_digits || carry != 0; ++d) {
+    if (d == decimal_.size()) decimal_.insert(decimal_.begin(), '0');
+    char* digit = &decimal_[decimal_.size() - 1 - d];
+    unsigned sum = static_cast<unsigned>(*digit - '0') + carry +
+                   (d < stride_digits ? static_cast<unsigned>(stride_decimal_[d] - '0') : 0u);
+    carry = sum >= 10 ? 1u : 0u;
+    *digit = static_cast<char>('0' + sum - 10 * carry);
+  }
+  if (binary_) {
+    value_ += stride_value_;
+    return;
+  }
+  uint32_t table_carry = 0;
+  for (size_t d = 0; d < table_.size() && (d < stride_digits_.size() || table_carry != 0); ++d) {
+    uint32_t digit = table_[d] + table_carry + (d < stride_digits_.size() ? stride_digits_[d] : 0);
+    table_carry = digit >= k_;
+    if (table_carry != 0) digit -= k_;
+    table_[d] = static_cast<uint16_t>(digit);
+  }
+}
+
 }  // namespace symdyn

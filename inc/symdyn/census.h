@@ -9,6 +9,7 @@
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace symdyn {
@@ -59,6 +60,39 @@ class CensusEngine {
   std::vector<uint64_t> successors_;    // [a * n + q]: the vertices q reaches by label a
   std::vector<uint64_t> predecessors_;  // [a * n + q]: the vertices that reach q by label a
   int balance_[4] = {-1, -1, -1, -1};
+};
+
+/// Walks the rules first, first + stride, first + 2 stride, ... of the space of width `width`
+/// over `k` states, keeping the current rule's table and number up to date: a step costs
+/// about the number of base-k digits of the stride, not a conversion of the number. The walk
+/// must stay below k^(k^width) (the caller counts its steps).
+class RuleWalk {
+ public:
+  /// Starts at `first` (>= 0); `stride` >= 1. An engine's limits hold for width and k.
+  RuleWalk(uint32_t width, uint32_t k, const mpz_class& first, const mpz_class& stride);
+
+  /// The current rule's table: k^width entries, as CensusEngine::classify takes it.
+  const uint16_t* table() const;
+  /// Whether the space has two states and width at most 6: then `value()` is the table.
+  bool binary() const { return binary_; }
+  /// The current rule number in a binary space, as CensusEngine::classify_binary takes it.
+  uint64_t value() const { return value_; }
+  /// The current rule number.
+  mpz_class number() const;
+  /// The current rule number in decimal.
+  const std::string& decimal() const { return decimal_; }
+  /// Moves on by the stride.
+  void next();
+
+ private:
+  uint32_t k_;
+  bool binary_ = false;
+  mutable std::vector<uint16_t> table_;  // filled from value_ on demand in a binary space
+  std::vector<uint16_t> stride_digits_;  // base k, least significant first
+  uint64_t value_ = 0;
+  uint64_t stride_value_ = 0;
+  std::string decimal_;
+  std::string stride_decimal_;  // least significant first
 };
 
 }  // namespace symdyn
