@@ -29,7 +29,9 @@ namespace reference {
 constexpr int kVertices = 16;  // words of 4 cells
 constexpr int kPairs = kVertices * kVertices;
 
-int entry(uint32_t rule, uint32_t window) { return static_cast<int>(rule >> (window & 31) & 1); }
+int entry(uint32_t rule, uint32_t window) {
+  return static_cast<int>(rule >> (window & 31) & 1);
+}
 
 // Every block of m cells has exactly 16 preimages of m + 4 cells.
 bool balanced(uint32_t rule, int m) {
@@ -188,8 +190,8 @@ void BM_Width5CensusAgainstReference(benchmark::State& state) {
   Counts reference_counts{}, engine_counts{};
   for (auto _ : state) {
     for (int round = 0; round < (whole ? 1 : 3); ++round) {
-      reference_times.push_back(seconds_of(
-          [&] { reference_counts = census(first, stride, count, make_reference); }));
+      reference_times.push_back(
+          seconds_of([&] { reference_counts = census(first, stride, count, make_reference); }));
       engine_times.push_back(
           seconds_of([&] { engine_counts = census(first, stride, count, make_engine); }));
     }

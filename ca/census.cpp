@@ -20,6 +20,17 @@ namespace {
 constexpr uint64_t kMaxCounters = uint64_t{1} << 16;
 constexpr uint64_t kMaxBlocks = uint64_t{1} << 20;
 
+// The balance tests count bits: with the processor's population count where it has one.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define CENSUS_POPCOUNT __attribute__((target_clones("popcnt", "default")))
+#else
+#define CENSUS_POPCOUNT
+#endif
+
+CENSUS_POPCOUNT int ones(uint64_t bits) {
+  return std::popcount(bits);
+}
+
 // A set of up to 256 bits: the preimage blocks of up to 8 cells of a two-state rule.
 using Bits = std::array<uint64_t, 4>;
 
@@ -54,6 +65,38 @@ Bits replicate(const Bits& in, uint32_t length, uint32_t times) {
     out[word] = out[word % std::max<uint32_t>(length / 64, 1)];
   }
   return out;
+}
+
+// The balance test of blocks of m cells for a table of T <= 64 entries over two states, with
+// c = T/2 preimages to each block.
+CENSUS_POPCOUNT bool binary_balanced(uint64_t bits, uint32_t T, uint32_t c, uint32_t m) {
+  // Bit x of image[i] is the new state of the window at cell i of the block x of m+width-1
+  // cells (leftmost cell most significant): the table spread over the cells to its right
+  // and repeated over the cells to its left.
+  const uint32_t length = T << (m - 1);  // 2^(m+width-1) blocks
+  std::array<Bits, 3> image;
+  for (uint32_t i = 0; i < m; ++i) {
+    Bits spread_table{bits, 0, 0, 0};
+    uint32_t spread_length = T;
+    for (uint32_t s = 0; s < m - 1 - i; ++s, spread_length *= 2) {
+      spread_table = spread(spread_table, spread_length);
+    }
+    image[i] = replicate(spread_table, spread_length, length / spread_length);
+  }
+  const uint32_t words = (length + 63) / 64;
+  const uint64_t last_mask = length % 64 == 0 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
+  for (uint32_t y = 0; y < (1u << m); ++y) {
+    int count = 0;
+    for (uint32_t word = 0; word < words; ++word) {
+      uint64_t match = word + 1 == words ? last_mask : ~uint64_t{0};
+      for (uint32_t i = 0; i < m; ++i) {
+        match &= (y >> (m - 1 - i) & 1) != 0 ? image[i][word] : ~image[i][word];
+      }
+      count += std::popcount(match);
+    }
+    if (count != static_cast<int>(c)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -101,44 +144,14 @@ int CensusEngine::classify_binary(uint64_t bits) {
   const uint64_t all = table_size_ == 64 ? ~uint64_t{0} : (uint64_t{1} << table_size_) - 1;
   bits &= all;
   balance_[1] = balance_[2] = balance_[3] = -1;
-  balance_[1] = std::popcount(bits) == static_cast<int>(vertices_);
+  balance_[1] = ones(bits) == static_cast<int>(vertices_);
   if (balance_[1] == 0) return 0;
   for (uint32_t m = 2; m <= 3; ++m) {
-    balance_[m] = binary_balanced_blocks(bits, m);
+    balance_[m] = binary_balanced(bits, table_size_, vertices_, m);
     if (balance_[m] == 0) return 0;
   }
   for (uint32_t d = 0; d < table_size_; ++d) table_[d] = static_cast<uint16_t>(bits >> d & 1);
   return vertices_ <= 64 ? pair_graph_bits() : pair_graph_semiautomaton();
-}
-
-bool CensusEngine::binary_balanced_blocks(uint64_t bits, uint32_t m) const {
-  // Bit x of image[i] is the new state of the window at cell i of the block x of m+width-1
-  // cells (leftmost cell most significant): the table spread over the cells to its right
-  // and repeated over the cells to its left.
-  const uint32_t length = table_size_ << (m - 1);  // 2^(m+width-1) blocks
-  std::array<Bits, 3> image;
-  for (uint32_t i = 0; i < m; ++i) {
-    Bits spread_table{bits, 0, 0, 0};
-    uint32_t spread_length = table_size_;
-    for (uint32_t s = 0; s < m - 1 - i; ++s, spread_length *= 2) {
-      spread_table = spread(spread_table, spread_length);
-    }
-    image[i] = replicate(spread_table, spread_length, length / spread_length);
-  }
-  const uint32_t words = (length + 63) / 64;
-  const uint64_t last_mask = length % 64 == 0 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
-  for (uint32_t y = 0; y < (1u << m); ++y) {
-    int count = 0;
-    for (uint32_t word = 0; word < words; ++word) {
-      uint64_t match = word + 1 == words ? last_mask : ~uint64_t{0};
-      for (uint32_t i = 0; i < m; ++i) {
-        match &= (y >> (m - 1 - i) & 1) != 0 ? image[i][word] : ~image[i][word];
-      }
-      count += std::popcount(match);
-    }
-    if (count != static_cast<int>(vertices_)) return false;
-  }
-  return true;
 }
 
 int CensusEngine::classify_loaded() {

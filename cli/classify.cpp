@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,20 @@ struct Question {
 };
 
 void append_line(std::string& lines, const std::string& rule, int cls, int balanced, bool json) {
-  // Appended piece by piece: a census writes billions of these lines. Class and balance
-  // are single digits.
+  // A census writes billions of these lines: the short ones are put together in place.
+  // Class and balance are single digits.
+  if (!json && rule.size() <= 40) {
+    char line[48];
+    std::copy(rule.begin(), rule.end(), line);
+    char* end = line + rule.size();
+    *end++ = ',';
+    *end++ = static_cast<char>('0' + cls);
+    *end++ = ',';
+    *end++ = static_cast<char>('0' + balanced);
+    *end++ = '\n';
+    lines.append(line, end);
+    return;
+  }
   if (json) lines += "{\"rule\":";
   lines += rule;
   lines += json ? ",\"class\":" : ",";
@@ -72,6 +85,28 @@ struct WorkList {
   uint64_t count = 0;
 };
 
+// The text buffers of the runs, used again once written: a census fills millions of them,
+// and fresh ones would cost an allocation and its page faults each.
+class Buffers {
+ public:
+  std::string take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) return {};
+    std::string buffer = std::move(free_.back());
+    free_.pop_back();
+    buffer.clear();
+    return buffer;
+  }
+  void give(std::string&& buffer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(std::move(buffer));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> free_;
+};
+
 // Classifies the work list on `jobs` threads and hands the lines to `write` in order.
 template <class Write>
 void classify_list(const Question& q, const WorkList& list, unsigned jobs, Progress& progress,
@@ -79,7 +114,7 @@ void classify_list(const Question& q, const WorkList& list, unsigned jobs, Progr
   const uint64_t count = list.count;
   // Runs are long enough to keep the threads off the lock and short enough that each thread
   // gets several.
-  const uint64_t run_length = std::clamp<uint64_t>(count / (uint64_t{8} * jobs), 1, 4096);
+  const uint64_t run_length = std::clamp<uint64_t>(count / (uint64_t{8} * jobs), 1, 16384);
   uint64_t next_position = 0;
   const auto next = [&](Task& task) {
     if (next_position >= count) return false;
@@ -88,10 +123,10 @@ void classify_list(const Question& q, const WorkList& list, unsigned jobs, Progr
     next_position += task.count;
     return true;
   };
+  Buffers buffers;
   const auto work = [&](const Task& task) {
     CensusEngine engine(q.width, q.k);
-    std::string lines;
-    lines.reserve(task.count * 24);
+    std::string lines = buffers.take();
     if (list.listed != nullptr) {
       CA ca(q.width, q.k, 0);
       for (uint64_t i = 0; i < task.count; ++i) {
@@ -119,6 +154,7 @@ void classify_list(const Question& q, const WorkList& list, unsigned jobs, Progr
   const auto consume = [&](const Task& task, std::string&& lines) {
     progress.clear();
     write(lines);
+    buffers.give(std::move(lines));
     done += task.count;
     progress.update(done);
   };

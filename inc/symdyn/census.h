@@ -47,7 +47,6 @@ class CensusEngine {
  private:
   int classify_loaded();
   bool balanced_blocks(uint32_t m);
-  bool binary_balanced_blocks(uint64_t bits, uint32_t m) const;
   int pair_graph_bits();
   int pair_graph_semiautomaton();
 
