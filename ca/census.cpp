@@ -156,10 +156,20 @@ int CensusEngine::classify_binary(uint64_t bits) {
 
 int CensusEngine::classify_loaded() {
   balance_[1] = balance_[2] = balance_[3] = -1;
-  counters_.assign(k_, 0);
-  for (uint32_t d = 0; d < table_size_; ++d) ++counters_[table_[d]];
-  balance_[1] = std::all_of(counters_.begin(), counters_.end(),
-                            [&](uint32_t count) { return count == vertices_; });
+  if (k_ <= 4) {
+    // Four 16-bit counters in one word (a table has at most 4096 entries): no chain of
+    // stores and loads through memory.
+    uint64_t counts = 0;
+    for (uint32_t d = 0; d < table_size_; ++d) counts += uint64_t{1} << (16 * table_[d]);
+    uint64_t balanced = 0;
+    for (uint32_t s = 0; s < k_; ++s) balanced += uint64_t{vertices_} << (16 * s);
+    balance_[1] = counts == balanced;
+  } else {
+    counters_.assign(k_, 0);
+    for (uint32_t d = 0; d < table_size_; ++d) ++counters_[table_[d]];
+    balance_[1] = std::all_of(counters_.begin(), counters_.end(),
+                              [&](uint32_t count) { return count == vertices_; });
+  }
   if (balance_[1] == 0) return 0;
   for (uint32_t m = 2; m <= 3; ++m) {
     const uint64_t counters = bounded_power(k_, m, kMaxCounters);

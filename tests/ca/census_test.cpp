@@ -3,6 +3,7 @@
 // is met (random tables mostly fail the first balance test).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -148,6 +149,40 @@ TEST(CensusEngine, ARuleOfAnotherSpaceIsTakenModuloItsTable) {
   const std::vector<uint16_t> table = {0, 1, 0, 1, 0, 1, 0, 1};  // rule 170
   EXPECT_EQ(engine.classify(table.data()), 3);
   EXPECT_EQ(engine.balance(1), 1);
+}
+
+TEST(RuleWalk, StepsMatchTheNumbersAndTheirDigits) {
+  struct Walk {
+    uint32_t width;
+    uint32_t k;
+    std::string first;
+    std::string stride;
+  };
+  const std::vector<Walk> walks = {
+      {3, 2, "0", "1"},                               // a binary table: the number is the table
+      {5, 2, "4294967200", "7"},                      // to the top of the width-5 space
+      {2, 3, "990", "3"},                             // decimal carries that add a digit
+      {3, 3, "7625597484000", "61"},                  // the three-state nearest-neighbour space
+      {7, 2, "18446744073709551610", "3"},            // across 2^64
+      {7, 2, "5", "340282366920938463463374607431"},  // a stride past 64 bits
+      {1, 300, "123456789", "299"},                   // many states, one cell
+  };
+  for (const Walk& w : walks) {
+    RuleWalk walk(w.width, w.k, mpz_class(w.first), mpz_class(w.stride));
+    mpz_class rule(w.first);
+    const uint32_t T = CensusEngine(w.width, w.k).table_size();
+    uvector expected(T);
+    for (int step = 0; step < 40; ++step, rule += mpz_class(w.stride), walk.next()) {
+      ASSERT_EQ(walk.decimal(), rule.get_str()) << w.first << " + " << step << " * " << w.stride;
+      ASSERT_EQ(walk.number(), rule);
+      rule_table(CA(w.width, w.k, rule), expected);
+      const uint16_t* table = walk.table();
+      ASSERT_TRUE(std::equal(expected.begin(), expected.end(), table)) << rule;
+      if (walk.binary()) {
+        ASSERT_EQ(walk.value(), rule.get_ui());
+      }
+    }
+  }
 }
 
 }  // namespace
