@@ -210,4 +210,37 @@ void BM_Width5CensusAgainstReference(benchmark::State& state) {
 }
 BENCHMARK(BM_Width5CensusAgainstReference)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The three-state nearest-neighbour space (3^27 rules): only its 227873431500 rules balanced on
+// single cells can be onto. A sample of 15 ranges of 2^22 ranks spread over them, on every
+// core, and the time of the whole census that it implies.
+void BM_ThreeStateBalancedCensusSample(benchmark::State& state) {
+  const mpz_class total = symdyn::single_cell_balanced_rules(3, 3);
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  constexpr uint64_t kRange = uint64_t{1} << 22;
+  std::vector<symdyn::ClassCounts> counts(threads);
+  double seconds = 0;
+  for (auto _ : state) {
+    seconds = seconds_of([&] {
+      std::vector<std::thread> pool;
+      for (unsigned t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+          const mpz_class first = total * (t + 1) / (threads + 2);
+          counts[t] = symdyn::balanced_rule_census(3, 3, first, kRange);
+        });
+      }
+      for (auto& thread : pool) thread.join();
+    });
+  }
+  symdyn::ClassCounts sum{};
+  for (const auto& c : counts)
+    for (int i = 0; i < 4; ++i) sum[i] += c[i];
+  const double sampled = static_cast<double>(kRange) * threads;
+  state.counters["sampled"] = sampled;
+  state.counters["ns_per_rule_core"] = seconds * 1e9 * threads / sampled;
+  state.counters["whole_census_h"] = seconds * total.get_d() / sampled / 3600;
+  for (int c = 0; c < 4; ++c)
+    state.counters["class" + std::to_string(c)] = static_cast<double>(sum[c]);
+}
+BENCHMARK(BM_ThreeStateBalancedCensusSample)->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <symdyn/budget.h>
 #include <symdyn/ca.h>
 #include <symdyn/census.h>
 #include <symdyn/debruijn.h>
@@ -187,6 +188,25 @@ bool CensusEngine::balanced_blocks(uint32_t m) {
   const uint32_t k = k_;
   const uint32_t T = table_size_;
   const uint32_t c = vertices_;
+  if (m == 2 && k <= 4) {
+    // A block of width+1 cells is a state y, a word u of width-1 cells and a state x: its
+    // image (a, b) pairs the windows yu and ux, so the pairs of images over u are the
+    // products of the states of the k windows ending in u and the k starting there.
+    // Four 16-bit counters per word (at most k^(width+1) = 16384 blocks).
+    std::array<uint64_t, 4> rows{};
+    for (uint32_t u = 0; u < c; ++u) {
+      std::array<uint64_t, 4> left{};
+      uint64_t right = 0;
+      for (uint32_t y = 0; y < k; ++y) ++left[table_[y * c + u]];
+      for (uint32_t x = 0; x < k; ++x) right += uint64_t{1} << (16 * table_[u * k + x]);
+      for (uint32_t a = 0; a < k; ++a) rows[a] += left[a] * right;
+    }
+    uint64_t balanced = 0;
+    for (uint32_t b = 0; b < k; ++b) balanced += uint64_t{c} << (16 * b);
+    for (uint32_t a = 0; a < k; ++a)
+      if (rows[a] != balanced) return false;
+    return true;
+  }
   counters_.assign(static_cast<size_t>(power(static_cast<int32_t>(k), static_cast<int32_t>(m))), 0);
   for (uint32_t v = 0; v < T; ++v) {
     const uint32_t a = table_[v];
@@ -373,6 +393,59 @@ void RuleWalk::next() {
     if (table_carry != 0) digit -= k_;
     table_[d] = static_cast<uint16_t>(digit);
   }
+}
+
+namespace {
+
+// The number of sequences with these counts of each state: (sum)! / prod count!.
+mpz_class arrangements(const std::vector<uint32_t>& counts) {
+  mpz_class result = 1, binomial;
+  unsigned long placed = 0;
+  for (uint32_t c : counts) {
+    placed += c;
+    mpz_bin_uiui(binomial.get_mpz_t(), placed, c);
+    result *= binomial;
+  }
+  return result;
+}
+
+}  // namespace
+
+mpz_class single_cell_balanced_rules(uint32_t width, uint32_t k) {
+  const CensusEngine limits(width, k);  // checks width and k
+  return arrangements(std::vector<uint32_t>(k, limits.table_size() / k));
+}
+
+ClassCounts balanced_rule_census(uint32_t width, uint32_t k, const mpz_class& first,
+                                 uint64_t count) {
+  CensusEngine engine(width, k);
+  const uint32_t T = engine.table_size();
+  ClassCounts counts{};
+  if (count == 0) return counts;
+  // The table of rank `first`: at each entry, the smallest state whose arrangements of the
+  // entries left reach past the rank.
+  std::vector<uint32_t> left(k, T / k);
+  std::vector<uint16_t> table(T);
+  mpz_class rank = first;
+  for (uint32_t d = 0; d < T; ++d) {
+    for (uint32_t s = 0; s < k; ++s) {
+      if (left[s] == 0) continue;
+      --left[s];
+      const mpz_class below = arrangements(left);
+      if (rank < below) {
+        table[d] = static_cast<uint16_t>(s);
+        break;
+      }
+      rank -= below;
+      ++left[s];
+    }
+  }
+  for (uint64_t i = 0; i < count; ++i) {
+    if (i % 4096 == 0) check_cancel();
+    ++counts[static_cast<size_t>(engine.classify(table.data()))];
+    std::next_permutation(table.begin(), table.end());
+  }
+  return counts;
 }
 
 }  // namespace symdyn

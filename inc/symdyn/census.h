@@ -8,6 +8,7 @@
 
 #include <gmpxx.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -93,5 +94,20 @@ class RuleWalk {
   std::string decimal_;
   std::string stride_decimal_;  // least significant first
 };
+
+/// The number of rules of width `width` over `k` states that are balanced on single cells:
+/// (k^width)! / ((k^(width-1))!)^k, the tables with every state k^(width-1) times. The
+/// other rules are not onto (class 0). An engine's limits hold for width and k.
+mpz_class single_cell_balanced_rules(uint32_t width, uint32_t k);
+
+/// How many rules fall in each class 0 .. 3.
+using ClassCounts = std::array<uint64_t, 4>;
+
+/// The classes of the rules balanced on single cells with ranks first .. first+count-1, in
+/// the lexicographic order of their tables (entry 0 first), counted; the ranks must lie
+/// below single_cell_balanced_rules. Walking only these tables skips the rules that the first
+/// balance test rejects (all but 3% of the three-state nearest-neighbour rules).
+ClassCounts balanced_rule_census(uint32_t width, uint32_t k, const mpz_class& first,
+                                 uint64_t count);
 
 }  // namespace symdyn

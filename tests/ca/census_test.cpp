@@ -185,5 +185,53 @@ TEST(RuleWalk, StepsMatchTheNumbersAndTheirDigits) {
   }
 }
 
+TEST(BalancedRuleCensus, CountsTheClassesOfTheRulesBalancedOnSingleCells) {
+  struct Space {
+    uint32_t width;
+    uint32_t k;
+    uint64_t balanced;  // (k^w)! / ((k^(w-1))!)^k
+  };
+  for (const Space& space :
+       std::vector<Space>{{3, 2, 70}, {4, 2, 12870}, {2, 3, 1680}, {1, 4, 24}}) {
+    ASSERT_EQ(single_cell_balanced_rules(space.width, space.k), space.balanced);
+    // Against classify_ca over the whole space: only the unbalanced rules are missing.
+    ClassCounts expected{};
+    const uint64_t rules =
+        bounded_power(space.k, bounded_power(space.k, space.width, 64), UINT32_MAX);
+    uint64_t unbalanced = 0;
+    for (uint64_t r = 0; r < rules; ++r) {
+      const CA ca(space.width, space.k, mpz_class(static_cast<unsigned long>(r)));
+      if (balanced_ca(ca, 1) == 0) {
+        ++unbalanced;
+        continue;
+      }
+      ++expected[static_cast<size_t>(classify_ca(ca))];
+    }
+    EXPECT_EQ(unbalanced + space.balanced, rules);
+    EXPECT_EQ(balanced_rule_census(space.width, space.k, 0, space.balanced), expected);
+    // Cut into three ranges at uneven ranks, the counts add up to the same.
+    const uint64_t a = space.balanced / 3 + 1, b = 2 * space.balanced / 3 + 2;
+    ClassCounts parts{};
+    for (const auto& [from, to] :
+         {std::pair{uint64_t{0}, a}, std::pair{a, b}, std::pair{b, space.balanced}}) {
+      const ClassCounts part = balanced_rule_census(
+          space.width, space.k, mpz_class(static_cast<unsigned long>(from)), to - from);
+      for (int c = 0; c < 4; ++c) parts[c] += part[c];
+    }
+    EXPECT_EQ(parts, expected) << "width " << space.width << " k " << space.k;
+  }
+  // A range from inside the space: the tables of ranks r .. r+99 are those that follow the
+  // r-th in lexicographic order (found here by stepping from the first one).
+  const uint64_t start = 1234;
+  uvector table(9);
+  for (int d = 0; d < 9; ++d) table[d] = d / 3;
+  for (uint64_t i = 0; i < start; ++i) std::next_permutation(table.begin(), table.end());
+  ClassCounts expected{};
+  for (int i = 0; i < 100; ++i, std::next_permutation(table.begin(), table.end())) {
+    ++expected[static_cast<size_t>(classify_ca(from_table(2, 3, table)))];
+  }
+  EXPECT_EQ(balanced_rule_census(2, 3, start, 100), expected);
+}
+
 }  // namespace
 }  // namespace symdyn
