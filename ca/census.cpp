@@ -440,9 +440,16 @@ ClassCounts balanced_rule_census(uint32_t width, uint32_t k, const mpz_class& fi
       ++left[s];
     }
   }
+  const bool binary = k == 2 && T <= 64;
   for (uint64_t i = 0; i < count; ++i) {
     if (i % 4096 == 0) check_cancel();
-    ++counts[static_cast<size_t>(engine.classify(table.data()))];
+    if (binary) {
+      uint64_t bits = 0;
+      for (uint32_t d = 0; d < T; ++d) bits |= uint64_t{table[d]} << d;
+      ++counts[static_cast<size_t>(engine.classify_binary(bits))];
+    } else {
+      ++counts[static_cast<size_t>(engine.classify(table.data()))];
+    }
     std::next_permutation(table.begin(), table.end());
   }
   return counts;

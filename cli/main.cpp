@@ -25,7 +25,7 @@ const Command* const kCommands[] = {
     &symdyn::cli::kMinimizeCommand,  &symdyn::cli::kDeterminizeCommand,
     &symdyn::cli::kFischerCommand,   &symdyn::cli::kSyncCommand,
     &symdyn::cli::kIncludesCommand,  &symdyn::cli::kEquivalentCommand,
-    &symdyn::cli::kSemigroupCommand,
+    &symdyn::cli::kSemigroupCommand, &symdyn::cli::kCensusCommand,
 };
 
 const char kUsage[] = "usage: symdyn COMMAND [ARGUMENTS...]";

@@ -3,6 +3,7 @@
 // skips the pieces already written).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -176,6 +177,47 @@ TEST(ClassifyCensus, PiecesNeedAnOutputDirectoryAndTheWholeSpace) {
   const Result r = symdyn({"classify", "--all", "--pieces", "2", "--out", file + "/sub"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("error: ", 0), 0u) << r.err;
+}
+
+// The class counts of classify --all's lines.
+std::string counts_of(const std::string& lines) {
+  std::array<uint64_t, 4> counts{};
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) ++counts[line[line.find(',') + 1] - '0'];
+  std::string text;
+  for (int c = 0; c < 4; ++c) text += std::to_string(c) + "," + std::to_string(counts[c]) + "\n";
+  return text;
+}
+
+TEST(Census, CountsAreThoseOfClassifyAllAndShardsAddUp) {
+  const std::vector<std::vector<std::string>> spaces = {{"--width", "3"},
+                                                        {"--width", "4"},
+                                                        {"--width", "2", "--states", "3"},
+                                                        {"--width", "1", "--states", "5"}};
+  for (const auto& space : spaces) {
+    std::vector<std::string> all{"classify", "--all"}, census{"census"};
+    all.insert(all.end(), space.begin(), space.end());
+    census.insert(census.end(), space.begin(), space.end());
+    const Result whole = symdyn(census);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.out, counts_of(symdyn(all).out)) << space[1];
+    std::array<uint64_t, 4> sums{};
+    for (int shard = 0; shard < 5; ++shard) {
+      std::vector<std::string> part = census;
+      part.insert(part.end(), {"--shard", std::to_string(shard) + "/5", "--jobs", "2"});
+      std::istringstream in(symdyn(part).out);
+      for (std::string line; std::getline(in, line);)
+        sums[line[0] - '0'] += std::stoull(line.substr(2));
+    }
+    std::string summed;
+    for (int c = 0; c < 4; ++c) summed += std::to_string(c) + "," + std::to_string(sums[c]) + "\n";
+    EXPECT_EQ(summed, whole.out) << space[1];
+  }
+  EXPECT_EQ(symdyn({"census"}).out, "0,226\n1,16\n2,8\n3,6\n");
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"census", "30"}, {"census", "--width", "13"}, {"census", "--shard", "2/2"}}) {
+    EXPECT_EQ(symdyn(args).status, 2) << args[1];
+  }
 }
 
 }  // namespace
