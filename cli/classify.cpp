@@ -69,12 +69,14 @@ void append_line(std::string& lines, const std::string& rule, int cls, int balan
   lines += json ? "}\n" : "\n";
 }
 
-// The balance the engine found on the way, or the full test when it did not need it.
-int balance_of(const CensusEngine& engine, const Question& q, int cls, const CA& ca) {
+// The balance the engine found on the way, or the full test (of the automaton `ca()`) when
+// it did not need it.
+template <class MakeCA>
+int balance_of(const CensusEngine& engine, const Question& q, int cls, MakeCA&& ca) {
   if (q.block >= 1 && q.block <= 3 && engine.balance(q.block) >= 0) return engine.balance(q.block);
   // An onto map is balanced on single cells (classify_ca answers 0 for every other).
   if (q.block == 1 && cls != 0) return 1;
-  return balanced_ca(ca, q.block);
+  return balanced_ca(ca(), q.block);
 }
 
 // The work list: the listed rules, or the rules first, first + stride, ... (count of them).
@@ -133,7 +135,8 @@ void classify_list(const Question& q, const WorkList& list, unsigned jobs, Progr
         check_cancel();
         ca.rule = (*list.listed)[task.first + i];
         const int cls = engine.classify(ca);
-        append_line(lines, ca.rule.get_str(), cls, balance_of(engine, q, cls, ca), q.json);
+        const int balanced = balance_of(engine, q, cls, [&] { return ca; });
+        append_line(lines, ca.rule.get_str(), cls, balanced, q.json);
       }
       return lines;
     }
@@ -144,9 +147,8 @@ void classify_list(const Question& q, const WorkList& list, unsigned jobs, Progr
       if (i % 256 == 0) check_cancel();
       const int cls =
           walk.binary() ? engine.classify_binary(walk.value()) : engine.classify(walk.table());
-      int balanced = -1;
-      if (q.block >= 1 && q.block <= 3) balanced = engine.balance(q.block);
-      if (balanced < 0) balanced = balance_of(engine, q, cls, CA(q.width, q.k, walk.number()));
+      const int balanced =
+          balance_of(engine, q, cls, [&] { return CA(q.width, q.k, walk.number()); });
       append_line(lines, walk.decimal(), cls, balanced, q.json);
     }
     return lines;
