@@ -409,6 +409,62 @@ mpz_class arrangements(const std::vector<uint32_t>& counts) {
   return result;
 }
 
+// One symmetry of a rule space, the mirror image of the neighbourhood or not, followed by a
+// permutation `sigma` of the states: the table t becomes the table whose entry j is
+// sigma(t[source[j]]). The global maps of the two are conjugate, so they have one class.
+struct Symmetry {
+  std::vector<uint32_t> source;
+  std::vector<uint16_t> sigma;
+};
+
+// The 2 k! symmetries (as elements of the group: a map may appear more than once).
+std::vector<Symmetry> symmetries(uint32_t width, uint32_t k, uint32_t T) {
+  std::vector<Symmetry> all;
+  std::vector<uint16_t> sigma(k);
+  for (uint32_t s = 0; s < k; ++s) sigma[s] = static_cast<uint16_t>(s);
+  std::vector<uint32_t> cells(width);
+  do {
+    std::vector<uint16_t> inverse(k);
+    for (uint32_t s = 0; s < k; ++s) inverse[sigma[s]] = static_cast<uint16_t>(s);
+    for (const bool mirror : {false, true}) {
+      Symmetry g{std::vector<uint32_t>(T), sigma};
+      for (uint32_t j = 0; j < T; ++j) {
+        // Entry j of the image comes from the window whose cell i is sigma^-1 of cell i
+        // of j, read from the other end under the mirror.
+        for (uint32_t i = 0, rest = j; i < width; ++i, rest /= k) cells[width - 1 - i] = rest % k;
+        uint32_t e = 0;
+        for (uint32_t i = 0; i < width; ++i) e = e * k + inverse[cells[mirror ? width - 1 - i : i]];
+        g.source[j] = e;
+      }
+      all.push_back(std::move(g));
+    }
+  } while (std::next_permutation(sigma.begin(), sigma.end()));
+  return all;
+}
+
+// 0 when a symmetry takes `table` to a smaller one (in the order of entries from 0), else
+// the number of tables the symmetries take it to (its orbit).
+uint64_t orbit_if_least(const std::vector<Symmetry>& group, const std::vector<uint16_t>& table) {
+  uint64_t fixed = 0;
+  for (const Symmetry& g : group) {
+    int order = 0;
+    for (size_t j = 0; j < table.size(); ++j) {
+      const uint16_t image = g.sigma[table[g.source[j]]];
+      if (image != table[j]) {
+        order = image < table[j] ? -1 : 1;
+        break;
+      }
+    }
+    if (order < 0) return 0;
+    fixed += order == 0;
+  }
+  return group.size() / fixed;
+}
+
+// Symmetries spare work from three up to four states (a group of 48): with two, the bit-row
+// engine classifies faster than the symmetries are checked, and beyond, checking costs more.
+constexpr uint32_t kMaxSymmetricStates = 4;
+
 }  // namespace
 
 mpz_class single_cell_balanced_rules(uint32_t width, uint32_t k) {
@@ -440,17 +496,24 @@ ClassCounts balanced_rule_census(uint32_t width, uint32_t k, const mpz_class& fi
       ++left[s];
     }
   }
+  // Only the least table of each orbit of the symmetries is classified, and counted with the
+  // size of its orbit: the orbit's other tables have other ranks, each counted there.
   const bool binary = k == 2 && T <= 64;
-  for (uint64_t i = 0; i < count; ++i) {
+  const std::vector<Symmetry> group =
+      !binary && k <= kMaxSymmetricStates ? symmetries(width, k, T) : std::vector<Symmetry>{};
+  for (uint64_t i = 0; i < count; ++i, std::next_permutation(table.begin(), table.end())) {
     if (i % 4096 == 0) check_cancel();
+    const uint64_t orbit = group.empty() ? 1 : orbit_if_least(group, table);
+    if (orbit == 0) continue;
+    int cls = 0;
     if (binary) {
       uint64_t bits = 0;
       for (uint32_t d = 0; d < T; ++d) bits |= uint64_t{table[d]} << d;
-      ++counts[static_cast<size_t>(engine.classify_binary(bits))];
+      cls = engine.classify_binary(bits);
     } else {
-      ++counts[static_cast<size_t>(engine.classify(table.data()))];
+      cls = engine.classify(table.data());
     }
-    std::next_permutation(table.begin(), table.end());
+    counts[static_cast<size_t>(cls)] += orbit;
   }
   return counts;
 }

@@ -103,10 +103,16 @@ mpz_class single_cell_balanced_rules(uint32_t width, uint32_t k);
 /// How many rules fall in each class 0 .. 3.
 using ClassCounts = std::array<uint64_t, 4>;
 
-/// The classes of the rules balanced on single cells with ranks first .. first+count-1, in
-/// the lexicographic order of their tables (entry 0 first), counted; the ranks must lie
-/// below single_cell_balanced_rules. Walking only these tables skips the rules that the first
-/// balance test rejects (all but 3% of the three-state nearest-neighbour rules).
+/// The census of the rules balanced on single cells with ranks first .. first+count-1, in
+/// the lexicographic order of their tables (entry 0 first); the ranks must lie below
+/// single_cell_balanced_rules. With up to four states (but for the two-state spaces of
+/// width up to 6, whose bit rows classify faster), the symmetries of the space (the mirror
+/// image of the neighbourhood, the permutations of the states) keep the class: a table is
+/// classified only when it is the least of its images and then counts the number of its
+/// distinct images, so ranges that cover all ranks add up to the counts of all balanced
+/// rules (a range alone need not give the classes of its own rules). Walking only these
+/// tables skips the rules that the first balance test rejects (all but 3% of the
+/// three-state nearest-neighbour rules).
 ClassCounts balanced_rule_census(uint32_t width, uint32_t k, const mpz_class& first,
                                  uint64_t count);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <set>
 #include <vector>
 
 #include <symdyn/ca.h>
@@ -220,16 +221,33 @@ TEST(BalancedRuleCensus, CountsTheClassesOfTheRulesBalancedOnSingleCells) {
     }
     EXPECT_EQ(parts, expected) << "width " << space.width << " k " << space.k;
   }
-  // A range from inside the space: the tables of ranks r .. r+99 are those that follow the
-  // r-th in lexicographic order (found here by stepping from the first one).
-  const uint64_t start = 1234;
+  // A range from inside the space: the tables of ranks r .. r+99 follow the r-th in
+  // lexicographic order (found here by stepping from the first one); each that is the least
+  // of its images under the mirror and the permutations of the states counts its distinct
+  // images (built here from their definition: t'(sigma x reflected) = sigma t(x)).
+  const uint64_t start = 140;
   uvector table(9);
   for (int d = 0; d < 9; ++d) table[d] = d / 3;
   for (uint64_t i = 0; i < start; ++i) std::next_permutation(table.begin(), table.end());
   ClassCounts expected{};
   for (int i = 0; i < 100; ++i, std::next_permutation(table.begin(), table.end())) {
-    ++expected[static_cast<size_t>(classify_ca(from_table(2, 3, table)))];
+    std::set<uvector> images;
+    std::array<int32_t, 3> sigma{0, 1, 2};
+    do {
+      for (const bool mirror : {false, true}) {
+        uvector image(9);
+        for (int e = 0; e < 9; ++e) {
+          const int left = sigma[e / 3], right = sigma[e % 3];
+          image[mirror ? right * 3 + left : left * 3 + right] = sigma[table[e]];
+        }
+        images.insert(image);
+      }
+    } while (std::next_permutation(sigma.begin(), sigma.end()));
+    if (*images.begin() == table) {
+      expected[static_cast<size_t>(classify_ca(from_table(2, 3, table)))] += images.size();
+    }
   }
+  EXPECT_GT(expected[0] + expected[1] + expected[2] + expected[3], 0u);
   EXPECT_EQ(balanced_rule_census(2, 3, start, 100), expected);
 }
 
