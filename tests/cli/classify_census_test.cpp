@@ -179,6 +179,23 @@ TEST(ClassifyCensus, PiecesNeedAnOutputDirectoryAndTheWholeSpace) {
   EXPECT_EQ(r.err.rfind("error: ", 0), 0u) << r.err;
 }
 
+TEST(ClassifyCensus, GnuParallelOverShardsOfPiecesGivesTheSingleRun) {
+  const Result version = symdyn::testing_cli::run_scripts({"parallel --version 2>/dev/null"})[0];
+  if (version.out.find("GNU parallel") == std::string::npos) {
+    GTEST_SKIP() << "GNU parallel is not installed (make deps installs it)";
+  }
+  ScratchDir dir("parallel");
+  const std::string classify = "'" + symdyn::testing_cli::kSymdyn + "' classify --width 4 --all";
+  const std::vector<Result> runs = symdyn::testing_cli::run_scripts({
+      classify,
+      "parallel --will-cite " + classify + " --pieces 10 --out '" + dir.path +
+          "' --jobs 1 --shard {}/4 ::: 0 1 2 3 && cat '" + dir.path + "'/piece-*.csv",
+  });
+  ASSERT_EQ(runs[0].status, 0) << runs[0].err;
+  ASSERT_EQ(runs[1].status, 0) << runs[1].err;
+  EXPECT_TRUE(runs[1].out == runs[0].out);
+}
+
 // The class counts of classify --all's lines.
 std::string counts_of(const std::string& lines) {
   std::array<uint64_t, 4> counts{};
