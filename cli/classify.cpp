@@ -1,12 +1,17 @@
 // classify: the class of the global map and the balance of every rule asked for.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include <symdyn/atomicfile.h>
 #include <symdyn/budget.h>
 #include <symdyn/ca.h>
+#include <symdyn/census.h>
 #include <symdyn/debruijn.h>
 
 #include "args.h"
@@ -21,17 +26,179 @@ namespace symdyn::cli {
 namespace {
 
 // Keeps the de Bruijn pair graph (about (K^(W-1))^2 / 2 states) small enough to build.
-constexpr uint64_t kMaxTableSize = 4096;
+constexpr uint64_t kMaxTableSize = CensusEngine::kMaxTable;
 // The balance test counts K^M blocks over K^(M+W-1) preimages.
 constexpr uint64_t kMaxBalanceBlocks = uint64_t{1} << 24;
-// --all runs through K^(K^W) rules.
-constexpr uint64_t kMaxAllRules = uint64_t{1} << 32;
+// --out names its pieces by number: no more pieces than names of a sensible length.
+constexpr uint64_t kMaxPieces = uint64_t{1} << 40;
 
-// The rules of one task: a run of consecutive entries of the shard's work list.
+// The rules of one task: a run of consecutive entries of the work list.
 struct Task {
-  uint64_t first = 0;  // position in the shard
+  uint64_t first = 0;  // position in the work list
   uint64_t count = 0;
 };
+
+// What every rule of the run is asked.
+struct Question {
+  uint32_t width = 3;
+  uint32_t k = 2;
+  uint32_t block = 1;
+  bool json = false;
+  bool witness = false;  // the certificate columns of --witness and --welch
+  bool welch = false;
+};
+
+void append_line(std::string& lines, const std::string& rule, int cls, int balanced, bool json,
+                 const std::string& extra = std::string()) {
+  // A census writes billions of these lines: the short ones are put together in place.
+  // Class and balance are single digits.
+  if (!json && rule.size() <= 40 && extra.empty()) {
+    char line[48];
+    std::copy(rule.begin(), rule.end(), line);
+    char* end = line + rule.size();
+    *end++ = ',';
+    *end++ = static_cast<char>('0' + cls);
+    *end++ = ',';
+    *end++ = static_cast<char>('0' + balanced);
+    *end++ = '\n';
+    lines.append(line, end);
+    return;
+  }
+  if (json) lines += "{\"rule\":";
+  lines += rule;
+  lines += json ? ",\"class\":" : ",";
+  lines += static_cast<char>('0' + cls);
+  lines += json ? ",\"balanced\":" : ",";
+  lines += static_cast<char>('0' + balanced);
+  lines += extra;
+  lines += json ? "}\n" : "\n";
+}
+
+// The balance the engine found on the way, or the full test (of the automaton `ca()`) when
+// it did not need it.
+template <class MakeCA>
+int balance_of(const CensusEngine& engine, const Question& q, int cls, MakeCA&& ca) {
+  if (q.block >= 1 && q.block <= 3 && engine.balance(q.block) >= 0) return engine.balance(q.block);
+  // An onto map is balanced on single cells (classify_ca answers 0 for every other).
+  if (q.block == 1 && cls != 0) return 1;
+  return balanced_ca(ca(), q.block);
+}
+
+// The columns of --witness and --welch after balanced (none without them).
+std::string extra_columns(const Question& q, const CA& ca, int cls) {
+  if (!q.witness && !q.welch) return {};
+  return certificate_columns(ca, cls, q.witness, q.welch, q.json);
+}
+
+// The work list: the listed rules, or the rules first, first + stride, ... (count of them).
+struct WorkList {
+  const std::vector<mpz_class>* listed = nullptr;
+  mpz_class first;
+  mpz_class stride = 1;
+  uint64_t count = 0;
+};
+
+// The text buffers of the runs, used again once written: a census fills millions of them,
+// and fresh ones would cost an allocation and its page faults each.
+class Buffers {
+ public:
+  std::string take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) return {};
+    std::string buffer = std::move(free_.back());
+    free_.pop_back();
+    buffer.clear();
+    return buffer;
+  }
+  void give(std::string&& buffer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(std::move(buffer));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> free_;
+};
+
+// Classifies the work list on `jobs` threads and hands the lines to `write` in order.
+template <class Write>
+void classify_list(const Question& q, const WorkList& list, unsigned jobs, Progress& progress,
+                   uint64_t& done, Write&& write) {
+  const uint64_t count = list.count;
+  // Runs are long enough to keep the threads off the lock and short enough that each thread
+  // gets several.
+  const uint64_t run_length = std::clamp<uint64_t>(count / (uint64_t{8} * jobs), 1, 16384);
+  uint64_t next_position = 0;
+  const auto next = [&](Task& task) {
+    if (next_position >= count) return false;
+    task.first = next_position;
+    task.count = std::min(run_length, count - next_position);
+    next_position += task.count;
+    return true;
+  };
+  Buffers buffers;
+  const auto work = [&](const Task& task) {
+    CensusEngine engine(q.width, q.k);
+    std::string lines = buffers.take();
+    if (list.listed != nullptr) {
+      CA ca(q.width, q.k, 0);
+      for (uint64_t i = 0; i < task.count; ++i) {
+        check_cancel();
+        ca.rule = (*list.listed)[task.first + i];
+        const int cls = engine.classify(ca);
+        const int balanced = balance_of(engine, q, cls, [&] { return ca; });
+        append_line(lines, ca.rule.get_str(), cls, balanced, q.json, extra_columns(q, ca, cls));
+      }
+      return lines;
+    }
+    // Every rule of the run follows from the one before by adding the stride to its table.
+    RuleWalk walk(q.width, q.k, list.first + list.stride * mpz_class(std::to_string(task.first)),
+                  list.stride);
+    for (uint64_t i = 0; i < task.count; ++i, walk.next()) {
+      if (i % 256 == 0) check_cancel();
+      const int cls =
+          walk.binary() ? engine.classify_binary(walk.value()) : engine.classify(walk.table());
+      const int balanced =
+          balance_of(engine, q, cls, [&] { return CA(q.width, q.k, walk.number()); });
+      if (q.witness || q.welch) {
+        append_line(lines, walk.decimal(), cls, balanced, q.json,
+                    extra_columns(q, CA(q.width, q.k, walk.number()), cls));
+      } else {
+        append_line(lines, walk.decimal(), cls, balanced, q.json);
+      }
+    }
+    return lines;
+  };
+  const auto consume = [&](const Task& task, std::string&& lines) {
+    progress.clear();
+    write(lines);
+    buffers.give(std::move(lines));
+    done += task.count;
+    progress.update(done);
+  };
+  // No more threads than runs: a short list of rules starts no idle threads.
+  const uint64_t runs = (count + run_length - 1) / run_length;
+  ordered_parallel<Task, std::string>(static_cast<unsigned>(std::min<uint64_t>(jobs, runs)), next,
+                                      work, consume);
+}
+
+// A count that a run goes through one by one, as a 64-bit number; a usage error beyond.
+uint64_t countable(const Command& self, const mpz_class& count, const std::string& what) {
+  if (mpz_sizeinbase(count.get_mpz_t(), 2) > 63) {
+    usage_error(self, what + ": " + count.get_str() +
+                          " rules in one run are too many; cut them into --pieces");
+  }
+  return count.get_ui();
+}
+
+// The file of piece p of `pieces` in `dir`: numbered with as many digits as the last one, so
+// that the names sort in the order of the pieces.
+std::string piece_path(const std::string& dir, uint64_t p, uint64_t pieces, bool json) {
+  std::string number = std::to_string(p);
+  const std::size_t digits = std::to_string(pieces - 1).size();
+  number.insert(0, digits - number.size(), '0');
+  return dir + "/piece-" + number + (json ? ".json" : ".csv");
+}
 
 int run(const Command& self, int argc, char** argv) {
   const ParsedArgs args(self,
@@ -40,6 +207,8 @@ int run(const Command& self, int argc, char** argv) {
                          {"--block", true},
                          {"--all", false},
                          {"--shard", true},
+                         {"--pieces", true},
+                         {"--out", true},
                          {"--format", true},
                          {"--jobs", true},
                          {"--witness", false},
@@ -61,10 +230,15 @@ int run(const Command& self, int argc, char** argv) {
   const bool all = args.has("--all");
   if (all == !args.operands().empty()) usage_error(self, "give either RULE... or --all");
   const Shard shard = parse_shard(args, args.value("--shard", "0/1"));
-  const bool json = parse_format(args) == Format::kJson;
+  const Question q{static_cast<uint32_t>(width), static_cast<uint32_t>(k),
+                   static_cast<uint32_t>(block), parse_format(args) == Format::kJson,
+                   args.has("--witness"),        args.has("--welch")};
   const unsigned jobs = parse_jobs(args);
-  const bool witness = args.has("--witness");
-  const bool welch = args.has("--welch");
+  const bool to_files = args.has("--out");
+  if (args.has("--pieces") != to_files) usage_error(self, "--pieces and --out go together");
+  if (to_files && !all) usage_error(self, "--out writes the pieces of --all");
+  const uint64_t pieces =
+      to_files ? parse_number(args, "--pieces", args.value("--pieces", "1"), 1, kMaxPieces) : 1;
 
   mpz_class rules;  // K^(K^W), the number of rules
   mpz_ui_pow_ui(rules.get_mpz_t(), k, table);
@@ -78,67 +252,69 @@ int run(const Command& self, int argc, char** argv) {
     }
     listed.push_back(std::move(rule));
   }
-  if (all && rules > mpz_class(std::to_string(kMaxAllRules))) {
-    usage_error(self, "--all: " + rules.get_str() + " rules are too many; list the rules instead");
+  const mpz_class index(std::to_string(shard.index));
+  const mpz_class count(std::to_string(shard.count));
+  uint64_t done = 0;
+
+  if (to_files) {
+    // Piece p holds the rules floor(p R / P) .. floor((p+1) R / P) - 1 in increasing order;
+    // the shard takes the pieces I, I+N, ... and a piece whose file exists is complete.
+    const mpz_class piece_count(std::to_string(pieces));
+    const auto piece_start = [&](uint64_t p) {
+      mpz_class start = rules * mpz_class(std::to_string(p));
+      mpz_fdiv_q(start.get_mpz_t(), start.get_mpz_t(), piece_count.get_mpz_t());
+      return start;
+    };
+    countable(self, piece_start(1) + 1, "--pieces " + std::to_string(pieces));
+    const std::string dir = args.value("--out", ".");
+    ::mkdir(dir.c_str(), 0777);  // a directory that exists already is used as it is
+    std::vector<uint64_t> todo;
+    for (uint64_t p = shard.index; p < pieces; p += shard.count) {
+      check_cancel();
+      struct stat info {};
+      if (::stat(piece_path(dir, p, pieces, q.json).c_str(), &info) != 0) todo.push_back(p);
+    }
+    mpz_class total = 0;
+    for (uint64_t p : todo) total += piece_start(p + 1) - piece_start(p);
+    // A total past 64 bits is drawn as unknown.
+    Progress progress("classify", "rules",
+                      mpz_sizeinbase(total.get_mpz_t(), 2) <= 63 ? total.get_ui() : 0);
+    for (uint64_t p : todo) {
+      const std::string path = piece_path(dir, p, pieces, q.json);
+      AtomicFile out;
+      if (!out.open(path)) input_error("cannot open " + path + " for writing: " + out.error());
+      WorkList list;
+      list.first = piece_start(p);
+      list.count = mpz_class(piece_start(p + 1) - list.first).get_ui();
+      classify_list(q, list, jobs, progress, done,
+                    [&](const std::string& lines) { out.stream() << lines; });
+      if (!out.commit()) input_error("cannot write " + path + ": " + out.error());
+    }
+    progress.finish();
+    return kExitOk;
   }
 
   // The work list is the listed rules, or every rule in increasing order; shard I of N takes
   // its entries I, I+N, ...
-  const uint64_t entries = all ? rules.get_ui() : listed.size();  // at most 2^32, checked above
-  const uint64_t in_shard =
-      entries > shard.index ? (entries - shard.index - 1) / shard.count + 1 : 0;
-  const auto rule_at = [&](uint64_t position) {
-    const uint64_t entry = shard.index + position * shard.count;
-    return all ? mpz_class(static_cast<unsigned long>(entry)) : listed[entry];
-  };
-
-  // Runs are long enough to keep the threads off the lock and short enough that each thread
-  // gets several.
-  const uint64_t run_length = std::clamp<uint64_t>(in_shard / (uint64_t{8} * jobs), 1, 4096);
-  uint64_t next_position = 0;
-  const auto next = [&](Task& task) {
-    if (next_position >= in_shard) return false;
-    task.first = next_position;
-    task.count = std::min(run_length, in_shard - next_position);
-    next_position += task.count;
-    return true;
-  };
-  const auto work = [&](const Task& task) {
-    CA ca(static_cast<uint32_t>(width), static_cast<uint32_t>(k), 0);
-    std::string lines;
-    for (uint64_t i = 0; i < task.count; ++i) {
-      check_cancel();
-      ca.rule = rule_at(task.first + i);
-      const int cls = classify_ca(ca);
-      // An onto map is balanced on single cells (classify_ca answers 0 for every other).
-      const int balanced =
-          block == 1 && cls != 0 ? 1 : balanced_ca(ca, static_cast<uint32_t>(block));
-      const std::string rule = ca.rule.get_str();
-      const std::string extra = certificate_columns(ca, cls, witness, welch, json);
-      if (json) {
-        lines += "{\"rule\":" + rule + ",\"class\":" + std::to_string(cls) +
-                 ",\"balanced\":" + std::to_string(balanced) + extra + "}\n";
-      } else {
-        lines += rule + "," + std::to_string(cls) + "," + std::to_string(balanced) + extra + "\n";
-      }
-    }
-    return lines;
-  };
-  Progress progress("classify", "rules", all ? in_shard : 0);
-  uint64_t done = 0;
-  const auto consume = [&](const Task& task, std::string&& lines) {
-    progress.clear();
-    std::fwrite(lines.data(), 1, lines.size(), stdout);
-    // A full disk stops a long --all run at once instead of at its end.
-    if (std::ferror(stdout) != 0) throw OutputFailed{};
-    done += task.count;
-    progress.update(done);
-  };
+  WorkList list;
+  if (all) {
+    list.first = index;
+    list.stride = count;
+    list.count = rules > index ? countable(self, (rules - index - 1) / count + 1, "--all") : 0;
+  } else {
+    std::vector<mpz_class> mine;
+    for (uint64_t e = shard.index; e < listed.size(); e += shard.count) mine.push_back(listed[e]);
+    listed = std::move(mine);
+    list.listed = &listed;
+    list.count = listed.size();
+  }
+  Progress progress("classify", "rules", all ? list.count : 0);
   try {
-    // No more threads than runs: a short list of rules starts no idle threads.
-    const uint64_t runs = (in_shard + run_length - 1) / run_length;
-    ordered_parallel<Task, std::string>(static_cast<unsigned>(std::min<uint64_t>(jobs, runs)), next,
-                                        work, consume);
+    classify_list(q, list, jobs, progress, done, [&](const std::string& lines) {
+      std::fwrite(lines.data(), 1, lines.size(), stdout);
+      // A full disk stops a long --all run at once instead of at its end.
+      if (std::ferror(stdout) != 0) throw OutputFailed{};
+    });
   } catch (const OutputFailed&) {
     flush_output();  // reports the failure and exits
   }
@@ -151,7 +327,8 @@ int run(const Command& self, int argc, char** argv) {
 const Command kClassifyCommand = {
     "classify",
     "classify [--width W] [--states K] [--block M] (RULE... | --all) [--shard I/N]\n"
-    "                    [--format csv|json] [--jobs J] [--witness] [--welch]",
+    "                    [--pieces P --out DIR] [--format csv|json] [--jobs J] [--witness]\n"
+    "                    [--welch]",
     "class of the global map and balance of cellular automata",
     "Classifies cellular automata of neighbourhood width W over K cell states by their global\n"
     "map on bi-infinite configurations, and tests the balance of their rule tables. Writes one\n"
@@ -191,16 +368,28 @@ const Command kClassifyCommand = {
     "  --width W     neighbourhood width, at least 1 (default 3)\n"
     "  --states K    number of cell states, at least 2 (default 2)\n"
     "  --block M     block length of the balance test (default 1; 0 is always balanced)\n"
-    "  --all         every rule 0 .. K^(K^W)-1, at most 2^32 of them; a progress line\n"
-    "                (rules done, rate, time left) is drawn on stderr when it is a terminal\n"
+    "  --all         every rule 0 .. K^(K^W)-1; a progress line (rules done, rate, time\n"
+    "                left) is drawn on stderr when it is a terminal. One run goes through\n"
+    "                at most 2^63 rules: larger spaces are cut into --pieces\n"
     "  RULE...       rule numbers in decimal, of any size below K^(K^W)\n"
     "  --shard I/N   only the entries I, I+N, I+2N, ... of the rules (0 <= I < N); the\n"
-    "                outputs of the N shards, sorted by rule, are the unsharded output\n"
+    "                outputs of the N shards, sorted by rule, are the unsharded output;\n"
+    "                with --out, only the pieces I, I+N, I+2N, ...\n"
+    "  --pieces P    with --all: cut the rules into P runs of consecutive rules (piece p\n"
+    "                holds the rules floor(p R/P) .. floor((p+1) R/P)-1 of the R rules)\n"
+    "  --out DIR     with --pieces: write piece p to DIR/piece-p.csv (.json with --format\n"
+    "                json; p with as many digits as P-1, DIR made if missing), each file\n"
+    "                in full or not at all; pieces whose file exists are skipped, so a\n"
+    "                rerun resumes an interrupted census. The files concatenated in name\n"
+    "                order are the output of --all\n"
     "  --format F    csv (default) or json (one object per line)\n"
     "  --jobs J      threads (default: the online cores); the lines come in the same order\n"
     "                with the same contents for every J\n"
     "  --witness     add the witness column\n"
     "  --welch       add the Welch index and degree columns\n"
+    "\n"
+    "Classes are decided by the balance of blocks of 1, 2 and 3 cells first (a rule\n"
+    "that fails one is not onto), then by the pair graph of the de Bruijn automaton.\n"
     "\n"
     "Limits: K^W at most 4096 table entries; K^(M+W-1) at most 2^24.\n"
     "\n"
@@ -209,7 +398,12 @@ const Command kClassifyCommand = {
     "  symdyn classify --witness --welch 30 90 110 170\n"
     "  symdyn classify --width 4 --all > width4.csv\n"
     "  symdyn classify --width 2 --states 3 --block 3 --all\n"
-    "  symdyn classify --width 5 --all --shard 0/64 > part0.csv\n",
+    "  symdyn classify --width 5 --all --shard 0/64 > part0.csv\n"
+    "  symdyn classify --width 3 --states 3 --all --pieces 100000 --out census3\n"
+    "  parallel symdyn classify --width 5 --all --pieces 4096 --out census5 --jobs 1 \\\n"
+    "           --shard {}/64 ::: $(seq 0 63)\n"
+    "  sbatch --array=0-999 --wrap 'symdyn classify --width 3 --states 3 --all \\\n"
+    "           --pieces 100000 --out census3 --shard $SLURM_ARRAY_TASK_ID/1000'\n",
     run,
 };
 

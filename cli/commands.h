@@ -6,6 +6,7 @@
 namespace symdyn::cli {
 
 extern const Command kClassifyCommand;
+extern const Command kCensusCommand;
 extern const Command kSweepCommand;
 extern const Command kPeriodCommand;
 extern const Command kDrawCommand;

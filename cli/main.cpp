@@ -32,7 +32,7 @@ const Command* const kCommands[] = {
     &symdyn::cli::kEmptyCommand,     &symdyn::cli::kUniversalCommand,
     &symdyn::cli::kInverseCommand,   &symdyn::cli::kBasinsCommand,
     &symdyn::cli::kRingsCommand,     &symdyn::cli::kShiftCommand,
-    &symdyn::cli::kImageCommand,
+    &symdyn::cli::kImageCommand,     &symdyn::cli::kCensusCommand,
 };
 
 const char kUsage[] = "usage: symdyn COMMAND [ARGUMENTS...]";

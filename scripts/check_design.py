@@ -14,7 +14,7 @@ HEADER_LAYERS = {
     0: "check diagnostics uvector budget version progress",
     1: "bitvector bitmatrix intset bittrie symboltrie graph",
     2: "atom function listops",
-    3: "ca caevol capacked debruijn cacert caring fsm dfa fa subset pair sync minimize fischer dfaproduct words inclusion accepts "
+    3: "ca caevol capacked debruijn cacert caring census fsm dfa fa subset pair sync minimize fischer dfaproduct words inclusion accepts "
        "sgroup sgstructure sgtables "
        "regex language langformats",
     3.5: "shift shiftinvariants shiftimage",
