@@ -41,12 +41,7 @@ void dfa_of_table(const FA& M, const SubsetTable& table, DFA& D) {
   std::vector<uint64_t> final_bits(words, 0);
   for (int32_t p : M.finals) final_bits[static_cast<size_t>(p) >> 6] |= uint64_t{1} << (p & 63);
   for (int32_t i = 0; i < m; ++i) {
-    const uint64_t* members = table.subset_bits(i);
-    for (size_t w = 0; w < words; ++w)
-      if ((members[w] & final_bits[w]) != 0) {
-        D.finst.insert(i);
-        break;
-      }
+    if (table.subset_meets(i, final_bits.data())) D.finst.insert(i);
     for (uint32_t a = 0; a < k; ++a)
       D.trmat[static_cast<size_t>(a) * m + i] = table.target(i, static_cast<int32_t>(a));
   }
