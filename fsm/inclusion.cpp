@@ -47,12 +47,24 @@ void dfa_of_table(const FA& M, const SubsetTable& table, DFA& D) {
   }
 }
 
-// Both subset automata, when each has at most `limit` states.
+// Explores table's subsets while they are at most `limit` and take at most `max_bytes`;
+// whether it got to the end.
+bool explore_small(SubsetTable& table, size_t limit, uint64_t max_bytes) {
+  for (size_t step = 4096;; step *= 2) {
+    const size_t now = std::min(step, limit);
+    if (table.explore_within(now) >= 0) return true;
+    if (now == limit || table.bytes() > max_bytes) return false;
+  }
+}
+
+// Both subset automata, when each has at most `limit` states and a small table.
 bool small_subset_dfas(const FA& A, const FA& B, size_t limit, DFA& DA, DFA& DB) {
+  const uint64_t max_bytes = std::min<uint64_t>(uint64_t{256} << 20, memory_limit() / 8);
   SubsetTable forth(A), back(B);
   forth.addSubset(A.initials);
   back.addSubset(B.initials);
-  if (forth.explore_within(limit) < 0 || back.explore_within(limit) < 0) return false;
+  if (!explore_small(forth, limit, max_bytes) || !explore_small(back, limit, max_bytes))
+    return false;
   dfa_of_table(A, forth, DA);
   dfa_of_table(B, back, DB);
   return true;
@@ -76,11 +88,8 @@ LanguageAnswer fa_equivalent(const FA& A, const FA& B, bool shortest) {
   const FA& plainB = epsilon_free(B, b);
   // Two small subset automata are compared directly: near-linear in their states, where the
   // two antichain searches may go through as many pairs each. The probe stops at a size in
-  // proportion to the machines and within a fixed memory.
-  const size_t words = (static_cast<size_t>(std::max(A.numStates(), B.numStates())) + 63) / 64;
-  const size_t limit =
-      std::min<size_t>(4 * (static_cast<size_t>(A.numStates()) + B.numStates()) + 4096,
-                       (size_t{256} << 20) / (8 * words + 16));
+  // proportion to the machines, or at an eighth of the memory budget (256 MiB at most).
+  const size_t limit = 4 * (static_cast<size_t>(A.numStates()) + B.numStates()) + 4096;
   DFA DA, DB;
   if (small_subset_dfas(plainA, plainB, limit, DA, DB)) return dfa_equivalent(DA, DB, shortest);
   return fa_equivalent_by_inclusions(plainA, plainB, shortest);

@@ -82,7 +82,7 @@ void SubsetTable::charge() {
   charge_.set(bytes());
 }
 
-SubsetTable::SetView SubsetTable::view(size_t i) const {
+inline SubsetTable::SetView SubsetTable::view(size_t i) const {
   // Without mixed forms the count is not kept: every subset is packed.
   if (!mixed_) return {0, nullptr, set_at(i)};
   const uint32_t count = counts_[i];
@@ -90,7 +90,7 @@ SubsetTable::SetView SubsetTable::view(size_t i) const {
   return {count, nullptr, static_cast<const uint64_t*>(records_[i])};
 }
 
-SubsetTable::SetView SubsetTable::image_view(const Image& image) const {
+inline SubsetTable::SetView SubsetTable::image_view(const Image& image) const {
   if (short_form(image.count)) return {image.count, image_members_.data() + image.at, nullptr};
   return {image.count, nullptr, image_bits_.data() + image.at};
 }
@@ -196,7 +196,7 @@ void SubsetTable::set_of(const BitTrieNode* leaf, IntSet& out) {
     if (node->value != 0 && a >= 0 && !out.contains(a)) out.insert(a);
 }
 
-uint64_t SubsetTable::hash_of(const uint64_t* set) const {
+inline uint64_t SubsetTable::hash_of(const uint64_t* set) const {
   uint64_t h = 0x243F6A8885A308D3ull;
   for (size_t w = 0; w < words_; ++w) {
     h = (h ^ set[w]) * 0x9E3779B97F4A7C15ull;
@@ -205,7 +205,7 @@ uint64_t SubsetTable::hash_of(const uint64_t* set) const {
   return h;
 }
 
-uint64_t SubsetTable::hash_of(const SetView& set) const {
+inline uint64_t SubsetTable::hash_of(const SetView& set) const {
   if (!short_form(set.count)) return hash_of(set.bits);
   // A short subset from its members: the work of its size, not of n.
   uint64_t h = 0x13198A2E03707344ull ^ set.count;
@@ -216,10 +216,13 @@ uint64_t SubsetTable::hash_of(const SetView& set) const {
   return h;
 }
 
-bool SubsetTable::same(const SetView& a, const SetView& b) const {
-  if (!mixed_) return std::equal(a.bits, a.bits + words_, b.bits);
-  if (a.count != b.count) return false;
-  if (!short_form(a.count)) return std::equal(a.bits, a.bits + words_, b.bits);
+inline bool SubsetTable::same(const SetView& a, const SetView& b) const {
+  if (mixed_ && a.count != b.count) return false;
+  if (!short_form(a.count)) {
+    size_t w = 0;
+    while (w < words_ && a.bits[w] == b.bits[w]) ++w;
+    return w == words_;
+  }
   return std::equal(a.members, a.members + a.count, b.members);
 }
 
@@ -389,17 +392,24 @@ void SubsetTable::batch_images(size_t first, size_t count) {
   image_members_.clear();
   image_bits_.clear();
   if (!mixed_) {
-    // Every image packed, formed in place.
+    // Every image packed, formed in place, then hashed.
     image_bits_.assign(keys * words_, 0);
-    for (size_t c = 0; c < count; ++c) {
-      const uint64_t* S = set_at(first + c);
-      for (uint32_t a = 0; a < k_; ++a) {
-        uint64_t* T = image_bits_.data() + (c * k_ + a) * words_;
-        if (words_ == 1) {
-          // Up to 64 states: an image is the union of one successor word per member.
+    if (words_ == 1) {
+      // Up to 64 states: an image is the union of one successor word per member.
+      for (size_t c = 0; c < count; ++c) {
+        const uint64_t S = set_at(first + c)[0];
+        for (uint32_t a = 0; a < k_; ++a) {
           const uint64_t* row = succ_bits_.data() + static_cast<size_t>(a) * n_;
-          for (uint64_t x = S[0]; x != 0; x &= x - 1) T[0] |= row[__builtin_ctzll(x)];
-        } else {
+          uint64_t T = 0;
+          for (uint64_t x = S; x != 0; x &= x - 1) T |= row[__builtin_ctzll(x)];
+          image_bits_[c * k_ + a] = T;
+        }
+      }
+    } else {
+      for (size_t c = 0; c < count; ++c) {
+        const uint64_t* S = set_at(first + c);
+        for (uint32_t a = 0; a < k_; ++a) {
+          uint64_t* T = image_bits_.data() + (c * k_ + a) * words_;
           const size_t row = static_cast<size_t>(a) * n_;
           for (size_t w = 0; w < words_; ++w) {
             for (uint64_t x = S[w]; x != 0; x &= x - 1) {
@@ -409,9 +419,11 @@ void SubsetTable::batch_images(size_t first, size_t count) {
             }
           }
         }
-        images_.push_back({0, (c * k_ + a) * words_, hash_of(T)});
       }
     }
+    images_.resize(keys);
+    for (size_t q = 0; q < keys; ++q)
+      images_[q] = {0, q * words_, hash_of(image_bits_.data() + q * words_)};
     return;
   }
   // Each image gathered into mark_ with its members listed, then kept in the form of its

@@ -36,8 +36,9 @@ LanguageAnswer fa_included(const FA& A, const FA& B, bool shortest = false);
 LanguageAnswer fa_included_plain(const FA& A, const FA& B, bool shortest = false);
 
 /// Whether A and B accept the same words. When both subset automata are small (at most
-/// 4(n_A + n_B) + 4096 subsets each), by building them and comparing them with
-/// `dfa_equivalent`; otherwise by `fa_equivalent_by_inclusions`. The word, when not, is
+/// 4(n_A + n_B) + 4096 subsets each, in tables within an eighth of the memory budget and 256
+/// MiB), by building them and comparing them with `dfa_equivalent`; otherwise by
+/// `fa_equivalent_by_inclusions`. The word, when not, is
 /// accepted by exactly one of them (with `shortest`, a shortest such word).
 LanguageAnswer fa_equivalent(const FA& A, const FA& B, bool shortest = false);
 
