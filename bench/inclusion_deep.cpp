@@ -4,6 +4,7 @@
 // antichain search (for the equality, two of them), in the same run. The reference runs in a child
 // process stopped after SYMDYN_BENCH_CAP seconds (default 20); a stopped case prints
 // reference_capped = 1 and its ratio is a lower bound (the cap over the default's time).
+// shortest_ms: one run of the breadth-first search for a shortest word (--shortest).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,7 +110,10 @@ void BM_DeepInclusion(benchmark::State& state) {
     total += seconds_since(start);
   }
   // The word must be one of A that B rejects; the reference agrees when it says no too.
+  const auto start = std::chrono::steady_clock::now();
   const symdyn::LanguageAnswer check = symdyn::fa_included(f.nfa, f.dfa_less, true);
+  state.counters["shortest_ms"] = seconds_since(start) * 1e3;
+  state.counters["shortest_length"] = static_cast<double>(check.word.size());
   const bool agrees = !answer.holds && !check.holds;
   const double reference = capped_seconds(
       [&f] { benchmark::DoNotOptimize(symdyn::fa_included_plain(f.nfa, f.dfa_less)); });

@@ -185,7 +185,10 @@ class IndexedSearch {
     }
     for (size_t head = 0; head < queue.size(); ++head)
       for (int32_t s : into[queue[head]])
-        if (!live_[s]) live_[s] = 1, queue.push_back(s);
+        if (!live_[s]) {
+          live_[s] = 1;
+          queue.push_back(s);
+        }
   }
 
   std::vector<int32_t> path_to_final(int32_t p) const {
@@ -397,8 +400,12 @@ class IndexedSearch {
       offset_.push_back(dense_.size());
       dense_.insert(dense_.end(), mark_.begin(), mark_.end());
       dense_members_[p].push_back(node);
+      ++listed_;
     }
-    if (shortest_) all_members_[p].push_back(node);
+    if (shortest_) {
+      all_members_[p].push_back(node);
+      ++listed_;
+    }
     size_.push_back(static_cast<int32_t>(size));
     state_.push_back(p);
     parent_.push_back(parent);
@@ -408,6 +415,7 @@ class IndexedSearch {
     if (!shortest_) {
       const size_t d = static_cast<size_t>(dist_[p]);
       buckets_[d].push_back(node);
+      ++listed_;
       lowest_ = std::min(lowest_, d);
     }
   }
@@ -420,9 +428,11 @@ class IndexedSearch {
          depth_.capacity() + entry_node_.capacity() + entry_next_.capacity()) *
             sizeof(int32_t) +
         dead_.capacity() + by_least_.bytes() + holding_.bytes();
-    for (const auto& b : buckets_) total += b.capacity() * sizeof(int32_t);
-    for (const auto& d : dense_members_) total += d.capacity() * sizeof(int32_t);
-    for (const auto& d : all_members_) total += d.capacity() * sizeof(int32_t);
+    // The lists per state and per distance, counted by their entries (twice, for the room
+    // of growing vectors) rather than walked.
+    total += 2 * listed_ * sizeof(int32_t) +
+             (dense_members_.size() + all_members_.size() + buckets_.size()) *
+                 sizeof(std::vector<int32_t>);
     return total;
   }
 
@@ -456,6 +466,7 @@ class IndexedSearch {
   size_t head_ = 0;                            // breadth first: the next node
   std::vector<std::vector<int32_t>> buckets_;  // best first: nodes by distance of A's state
   size_t lowest_ = 0;
+  uint64_t listed_ = 0;  // entries ever put on dense_members_, all_members_ and buckets_
   MemoryCharge charge_;
 };
 
