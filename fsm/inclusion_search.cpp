@@ -84,13 +84,13 @@ class IndexedSearch {
         nB_(B.numStates()),
         words_((static_cast<size_t>(B.numStates()) + 63) / 64),
         sparse_max_(2 * words_),
-        dense_members_(A.numStates()) {
+        dense_lists_(A.numStates()),
+        sparse_members_(A.numStates()) {
     final_b_.assign(words_, 0);
     for (int32_t f : B.finals) final_b_[static_cast<size_t>(f) >> 6] |= uint64_t{1} << (f & 63);
     mark_.assign(words_, 0);
     distances_to_finals(A);
     if (!shortest_) live_states(B);
-    if (shortest_) all_members_.resize(A.numStates());
   }
 
   LanguageAnswer run() {
@@ -171,6 +171,7 @@ class IndexedSearch {
       }
     }
     buckets_.resize(queue.empty() ? 1 : static_cast<size_t>(dist_[queue.back()]) + 1);
+    bucket_head_.assign(buckets_.size(), 0);
   }
 
   // The states of B from which a final state is reachable.
@@ -197,18 +198,23 @@ class IndexedSearch {
     return word;
   }
 
-  // The next node to expand: breadth first for a shortest word, else the most recent of
-  // those nearest to a final state of A.
+  // The next node to expand: breadth first for a shortest word, else the oldest of those
+  // nearest to a final state of A (first come, first served within a distance: fewer pairs
+  // than the most recent first when the whole antichain has to be gone through).
   int32_t next() {
     if (shortest_) {
       while (head_ < state_.size() && dead_[head_]) ++head_;
       return head_ < state_.size() ? static_cast<int32_t>(head_++) : -1;
     }
     for (;;) {
-      while (lowest_ < buckets_.size() && buckets_[lowest_].empty()) ++lowest_;
+      while (lowest_ < buckets_.size() && bucket_head_[lowest_] == buckets_[lowest_].size()) {
+        // A bucket gone through is emptied for the nodes still to come to it.
+        buckets_[lowest_].clear();
+        bucket_head_[lowest_] = 0;
+        ++lowest_;
+      }
       if (lowest_ == buckets_.size()) return -1;
-      const int32_t x = buckets_[lowest_].back();
-      buckets_[lowest_].pop_back();
+      const int32_t x = buckets_[lowest_][bucket_head_[lowest_]++];
       if (!dead_[x]) return x;
     }
   }
@@ -331,21 +337,60 @@ class IndexedSearch {
   // inside it has its least member in it; sparse sets are listed by their least member (nB
   // for the empty set).
   bool dominated(int32_t p) {
-    auto inside = [this](int32_t y) { return inside_current(y); };
-    if (scan(by_least_.find(key(p, static_cast<int32_t>(nB_))), inside)) return true;
-    for (int32_t e : elems_)
-      if (scan(by_least_.find(key(p, e)), inside)) return true;
-    if (sparse(elems_.size())) return false;  // a dense set is larger
-    std::vector<int32_t>& dense = dense_members_[p];
-    size_t kept = 0;
-    bool found = false;
-    for (int32_t y : dense) {
-      if (dead_[y]) continue;
-      dense[kept++] = y;
-      if (!found && inside_current(y)) found = true;
+    // The sparse sets of p one by one when they are fewer than the members to look up.
+    std::vector<int32_t>& few = sparse_members_[p];
+    if (few.size() <= elems_.size()) {
+      if (any_inside(few)) return true;
+    } else {
+      auto inside = [this](int32_t y) { return inside_current(y); };
+      if (scan(by_least_.find(key(p, static_cast<int32_t>(nB_))), inside)) return true;
+      for (int32_t e : elems_)
+        if (scan(by_least_.find(key(p, e)), inside)) return true;
     }
-    dense.resize(kept);
-    return found;
+    if (sparse(elems_.size())) return false;  // a dense set is larger
+    return any_dense_inside(p);
+  }
+
+  // Whether a dense set of p lies inside the set being formed.
+  bool any_dense_inside(int32_t p) const {
+    const DenseList& list = dense_lists_[p];
+    const uint64_t* d = list.words.data();
+    for (size_t i = 0; i < list.ids.size(); ++i, d += words_) {
+      size_t w = 0;
+      while (w < words_ && (d[w] & ~mark_[w]) == 0) ++w;
+      if (w == words_) return true;
+    }
+    return false;
+  }
+
+  // Whether the set being formed lies inside the bit set d.
+  bool inside_bits(const uint64_t* d) const {
+    if (sparse(elems_.size())) {
+      for (int32_t r : elems_)
+        if (!bit(d, r)) return false;
+      return true;
+    }
+    for (size_t w = 0; w < words_; ++w)
+      if ((mark_[w] & ~d[w]) != 0) return false;
+    return true;
+  }
+
+  // Whether a live node of `nodes` has its set inside the set being formed; drops the dead
+  // ones passed on the way.
+  bool any_inside(std::vector<int32_t>& nodes) const {
+    size_t kept = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      const int32_t y = nodes[i];
+      if (dead_[y]) continue;
+      nodes[kept++] = y;
+      if (inside_current(y)) {
+        nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(kept),
+                    nodes.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        return true;
+      }
+    }
+    nodes.resize(kept);
+    return false;
   }
 
   // Drops the kept pairs of state p whose sets hold the set being formed (for a shortest
@@ -358,11 +403,9 @@ class IndexedSearch {
     };
     if (elems_.empty()) {
       // Every set holds the empty set (searched so only for a shortest word).
-      for (int32_t y : all_members_[p])
+      for (int32_t y : sparse_members_[p])
         if (!dead_[y]) drop(y);
-      return;
-    }
-    if (sparse(elems_.size())) {
+    } else if (sparse(elems_.size())) {
       // A sparse set that holds this one is on the list of each of its members: the
       // shortest list.
       ListHeads::Slot* best = nullptr;
@@ -376,13 +419,25 @@ class IndexedSearch {
       }
       scan(best, drop);
     }
-    std::vector<int32_t>& dense = dense_members_[p];
+    // The dense sets, kept beside their nodes in the order they came, the dropped ones
+    // taken out at once.
+    DenseList& list = dense_lists_[p];
     size_t kept = 0;
-    for (int32_t y : dense) {
-      if (!dead_[y]) drop(y);
-      if (!dead_[y]) dense[kept++] = y;
+    for (size_t i = 0; i < list.ids.size(); ++i) {
+      const int32_t y = list.ids[i];
+      const uint64_t* d = list.words.data() + i * words_;
+      if (inside_bits(d) && (!shortest_ || depth_[y] == depth)) {
+        dead_[y] = 1;
+        continue;
+      }
+      if (kept != i) {
+        list.ids[kept] = y;
+        std::copy(d, d + words_, list.words.data() + kept * words_);
+      }
+      ++kept;
     }
-    dense.resize(kept);
+    list.ids.resize(kept);
+    list.words.resize(kept * words_);
   }
 
   // Enters (p, the set being formed) unless a kept pair of p has a set inside it.
@@ -396,15 +451,14 @@ class IndexedSearch {
       sparse_.insert(sparse_.end(), elems_.begin(), elems_.end());
       link(by_least_, key(p, size == 0 ? static_cast<int32_t>(nB_) : elems_.front()), node);
       for (int32_t e : elems_) link(holding_, key(p, e), node);
+      sparse_members_[p].push_back(node);
+      ++listed_;
     } else {
       offset_.push_back(dense_.size());
       dense_.insert(dense_.end(), mark_.begin(), mark_.end());
-      dense_members_[p].push_back(node);
-      ++listed_;
-    }
-    if (shortest_) {
-      all_members_[p].push_back(node);
-      ++listed_;
+      dense_lists_[p].ids.push_back(node);
+      dense_lists_[p].words.insert(dense_lists_[p].words.end(), mark_.begin(), mark_.end());
+      listed_ += 1 + 2 * words_;
     }
     size_.push_back(static_cast<int32_t>(size));
     state_.push_back(p);
@@ -431,7 +485,7 @@ class IndexedSearch {
     // The lists per state and per distance, counted by their entries (twice, for the room
     // of growing vectors) rather than walked.
     total += 2 * listed_ * sizeof(int32_t) +
-             (dense_members_.size() + all_members_.size() + buckets_.size()) *
+             (dense_lists_.size() * 2 + sparse_members_.size() + buckets_.size()) *
                  sizeof(std::vector<int32_t>);
     return total;
   }
@@ -461,12 +515,22 @@ class IndexedSearch {
   // dense sets per state.
   ListHeads by_least_, holding_;
   std::vector<int32_t> entry_node_, entry_next_;
-  std::vector<std::vector<int32_t>> dense_members_, all_members_;
+  // Per state its dense sets (copies of theirs, side by side for the scans) and its sparse
+  // nodes.
+  struct DenseList {
+    std::vector<int32_t> ids;
+    std::vector<uint64_t> words;
+  };
+  std::vector<DenseList> dense_lists_;
+  std::vector<std::vector<int32_t>> sparse_members_;
 
-  size_t head_ = 0;                            // breadth first: the next node
-  std::vector<std::vector<int32_t>> buckets_;  // best first: nodes by distance of A's state
+  size_t head_ = 0;  // breadth first: the next node
+  // Best first: the nodes by distance of their state of A to a final state, each bucket a
+  // queue read from bucket_head_.
+  std::vector<std::vector<int32_t>> buckets_;
+  std::vector<size_t> bucket_head_;
   size_t lowest_ = 0;
-  uint64_t listed_ = 0;  // entries ever put on dense_members_, all_members_ and buckets_
+  uint64_t listed_ = 0;  // entries ever put on the per-state lists and on buckets_
   MemoryCharge charge_;
 };
 

@@ -25,9 +25,10 @@ struct LanguageAnswer {
 /// are kept as sorted lists, large ones as bit sets, and the kept pairs are indexed by
 /// their members. When not, the word is accepted by A and not by B. With `shortest` the
 /// search is breadth first and the word a shortest one (the word of `fa_included_plain`);
-/// otherwise it goes best first, toward the nearest final state of A, with the states of B
-/// from which no final state is reachable left out of the sets, and the word is any
-/// counterexample. Charges the memory budget and polls for cancellation.
+/// otherwise it goes best first, pairs whose state of A is nearest to a final state first
+/// (in the order they were found when as near), with the states of B from which no final
+/// state is reachable left out of the sets, and the word is any counterexample. Charges the memory
+/// budget and polls for cancellation.
 LanguageAnswer fa_included(const FA& A, const FA& B, bool shortest = false);
 
 /// The same answer by the plain breadth-first search over dense sets, each new pair compared
