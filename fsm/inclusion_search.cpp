@@ -91,6 +91,17 @@ class IndexedSearch {
     mark_.assign(words_, 0);
     distances_to_finals(A);
     if (!shortest_) live_states(B);
+    if (words_ <= kRowWords) {
+      // Successor rows as bit sets (the states of B that reach no final state left out).
+      row_bits_.assign(static_cast<size_t>(succB_.k) * nB_ * words_, 0);
+      for (uint32_t a = 0; a < succB_.k; ++a)
+        for (uint32_t q = 0; q < nB_; ++q)
+          for (const int32_t* r = succB_.begin(static_cast<int32_t>(q), a);
+               r != succB_.end(static_cast<int32_t>(q), a); ++r)
+            if (live_.empty() || live_[*r])
+              row_bits_[(static_cast<size_t>(a) * nB_ + q) * words_ + (*r >> 6)] |= uint64_t{1}
+                                                                                    << (*r & 63);
+    }
   }
 
   LanguageAnswer run() {
@@ -259,10 +270,22 @@ class IndexedSearch {
 
   // The states of B reached from node x's set by symbol a, as the set being formed.
   void post(int32_t x, uint32_t a) {
-    if (a < succB_.k)
+    if (a >= succB_.k) return;
+    if (!row_bits_.empty()) {
+      // A few words per set: the union of the members' successor rows, then the members
+      // read off in increasing order.
       for_each_member(x, [this, a](int32_t q) {
-        for (const int32_t* r = succB_.begin(q, a); r != succB_.end(q, a); ++r) take(*r);
+        const uint64_t* row = row_bits_.data() + (static_cast<size_t>(a) * nB_ + q) * words_;
+        for (size_t w = 0; w < words_; ++w) mark_[w] |= row[w];
       });
+      for (size_t w = 0; w < words_; ++w)
+        for (uint64_t bits = mark_[w]; bits != 0; bits &= bits - 1)
+          elems_.push_back(static_cast<int32_t>(w * 64 + __builtin_ctzll(bits)));
+      return;
+    }
+    for_each_member(x, [this, a](int32_t q) {
+      for (const int32_t* r = succB_.begin(q, a); r != succB_.end(q, a); ++r) take(*r);
+    });
     finish_set();
   }
 
@@ -481,7 +504,8 @@ class IndexedSearch {
         (size_.capacity() + state_.capacity() + parent_.capacity() + letter_.capacity() +
          depth_.capacity() + entry_node_.capacity() + entry_next_.capacity()) *
             sizeof(int32_t) +
-        dead_.capacity() + by_least_.bytes() + holding_.bytes();
+        dead_.capacity() + by_least_.bytes() + holding_.bytes() +
+        row_bits_.capacity() * sizeof(uint64_t);
     // The lists per state and per distance, counted by their entries (twice, for the room
     // of growing vectors) rather than walked.
     total += 2 * listed_ * sizeof(int32_t) +
@@ -503,6 +527,8 @@ class IndexedSearch {
 
   std::vector<uint64_t> mark_;
   std::vector<int32_t> elems_;
+  static constexpr size_t kRowWords = 8;  // sets of B up to this many words formed by rows
+  std::vector<uint64_t> row_bits_;        // per (symbol, state of B): its successors
 
   // The nodes: their sets in sparse_ or dense_ from offset_.
   std::vector<int32_t> sparse_;
