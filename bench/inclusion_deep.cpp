@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -32,6 +33,16 @@ double cap_seconds() {
   const double cap = text != nullptr ? std::atof(text) : 20.0;
   return cap > 0 ? cap : 20.0;
 }
+
+// The cap, said once before the table.
+const bool kCapNote = [] {
+  std::fprintf(stderr,
+               "reference: the plain breadth-first search (for the equality, two), in a child "
+               "process stopped after %g s per case (SYMDYN_BENCH_CAP); a stopped case has "
+               "reference_capped=1 and its ratio is a lower bound\n",
+               cap_seconds());
+  return true;
+}();
 
 // "The m-th letter from the end is a": states 0 .. m.
 symdyn::FA nth_from_end(int32_t m) {
