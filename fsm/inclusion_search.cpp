@@ -187,20 +187,28 @@ class IndexedSearch {
 
   // The states of B from which a final state is reachable.
   void live_states(const FA& B) {
-    live_.assign(B.numStates(), 0);
-    std::vector<std::vector<int32_t>> into(B.numStates());
-    for (const Transition& t : B.transitions) into[t.target].push_back(t.source);
+    const uint32_t n = B.numStates();
+    live_.assign(n, 0);
+    // The sources of the moves into each state, as one flat array.
+    std::vector<size_t> start(static_cast<size_t>(n) + 1, 0);
+    for (const Transition& t : B.transitions) ++start[static_cast<size_t>(t.target) + 1];
+    for (uint32_t q = 0; q < n; ++q) start[q + 1] += start[q];
+    std::vector<size_t> at(start.begin(), start.end() - 1);
+    std::vector<int32_t> sources(B.transitions.size());
+    for (const Transition& t : B.transitions) sources[at[t.target]++] = t.source;
     std::vector<int32_t> queue;
     for (int32_t f : B.finals) {
       live_[f] = 1;
       queue.push_back(f);
     }
-    for (size_t head = 0; head < queue.size(); ++head)
-      for (int32_t s : into[queue[head]])
-        if (!live_[s]) {
-          live_[s] = 1;
-          queue.push_back(s);
+    for (size_t head = 0; head < queue.size(); ++head) {
+      const int32_t q = queue[head];
+      for (size_t e = start[q]; e < start[q + 1]; ++e)
+        if (!live_[sources[e]]) {
+          live_[sources[e]] = 1;
+          queue.push_back(sources[e]);
         }
+    }
   }
 
   std::vector<int32_t> path_to_final(int32_t p) const {
