@@ -368,8 +368,9 @@ const Command kIncludesCommand = {
     "whether every word of one automaton is a word of another",
     "Decides whether every word accepted by the machine in A is accepted by the machine in\n"
     "B (each an SA, FA or DFA), without building the subset automata: pairs of a state of A\n"
-    "and a set of states of B are searched breadth first, and a pair whose set holds\n"
-    "another's is dropped. The counterexample is a word of A that B rejects.\n"
+    "and a set of states of B are searched toward the nearest final state of A (breadth\n"
+    "first with --shortest), and a pair whose set holds another's is dropped. The\n"
+    "counterexample is a word of A that B rejects.\n"
     "\n"
     "options:\n"
     "  --shortest   a shortest counterexample word\n"
@@ -386,8 +387,9 @@ const Command kEquivalentCommand = {
     "equivalent A B [--shortest]",
     "whether two automata accept the same words",
     "Decides whether the machines in A and B (each an SA, FA or DFA) accept the same words:\n"
-    "two DFAs by merging the states they reach together, other machines by two inclusions\n"
-    "(see includes). The counterexample is a word accepted by exactly one of them.\n"
+    "two DFAs by merging the states they reach together; other machines the same way on\n"
+    "their subset automata when both are small, else by two inclusions (see includes).\n"
+    "The counterexample is a word accepted by exactly one of them.\n"
     "\n"
     "options:\n"
     "  --shortest   a shortest counterexample word\n"

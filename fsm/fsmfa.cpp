@@ -192,12 +192,7 @@ uint32_t fa_to_dfa(const FA& M, DFA& D, bool nolabels) {
   for (int32_t p : M.finals)
     if (p < n) finalBits[static_cast<size_t>(p) >> 6] |= uint64_t{1} << (p & 63);
   for (int32_t i = 0; i < m; ++i) {
-    const uint64_t* members = table.subset_bits(i);
-    for (size_t w = 0; w < words; ++w)
-      if ((members[w] & finalBits[w]) != 0) {
-        D.finst.insert(i);
-        break;
-      }
+    if (table.subset_meets(i, finalBits.data())) D.finst.insert(i);
     if (!nolabels) {
       table.subsetOf(i, S);
       // Members come highest first, so consing lists the labels in ascending state order.

@@ -1,5 +1,5 @@
-// Language inclusion by antichains of (state, set of states) pairs, and equivalence of DFAs by
-// merging the states reached together.
+// Language inclusion by antichains of (state, set of states) pairs, and equivalence by merging
+// the states of two DFAs reached together.
 #include <algorithm>
 #include <numeric>
 #include <unordered_set>
@@ -7,175 +7,20 @@
 #include <symdyn/budget.h>
 #include <symdyn/inclusion.h>
 #include <symdyn/progress.h>
+#include <symdyn/subset.h>
+
+#include "inclusion_parts.h"
+#include "inclusion_search.h"
 
 namespace symdyn {
 
 namespace {
-
-// The successors of an epsilon-free machine per (state, symbol), as flat arrays.
-struct Successors {
-  uint32_t n = 0, k = 0;
-  std::vector<size_t> start;  // of list a*n + p
-  std::vector<int32_t> targets;
-
-  explicit Successors(const FA& M) : n(M.numStates()), k(M.numSymbols()) {
-    start.assign(static_cast<size_t>(n) * k + 1, 0);
-    for (const Transition& t : M.transitions)
-      ++start[static_cast<size_t>(t.symbol) * n + t.source + 1];
-    std::partial_sum(start.begin(), start.end(), start.begin());
-    targets.resize(start.back());
-    std::vector<size_t> at(start.begin(), start.end() - 1);
-    for (const Transition& t : M.transitions)
-      targets[at[static_cast<size_t>(t.symbol) * n + t.source]++] = t.target;
-  }
-  const int32_t* begin(int32_t p, uint32_t a) const {
-    return targets.data() + start[static_cast<size_t>(a) * n + p];
-  }
-  const int32_t* end(int32_t p, uint32_t a) const {
-    return targets.data() + start[static_cast<size_t>(a) * n + p + 1];
-  }
-};
 
 const FA& epsilon_free(const FA& M, FA& scratch) {
   if (M.isEpsFree()) return M;
   remove_epsilon(M, scratch);
   return scratch;
 }
-
-// The word of a search node: the letters on its parent chain, first letter first.
-std::vector<int32_t> word_of(const std::vector<int32_t>& parent, const std::vector<int32_t>& letter,
-                             int32_t node, int32_t last) {
-  std::vector<int32_t> word;
-  if (last >= 0) word.push_back(last);
-  for (int32_t x = node; x >= 0 && letter[x] >= 0; x = parent[x]) word.push_back(letter[x]);
-  std::reverse(word.begin(), word.end());
-  return word;
-}
-
-// The search over pairs (state p of A, set S of states of B). A pair fails when p is final
-// and S holds no final state: the word that led there is in L(A) and not in L(B).
-class InclusionSearch {
- public:
-  InclusionSearch(const FA& A, const FA& B, bool shortest)
-      : A_(A),
-        B_(B),
-        succA_(A),
-        succB_(B),
-        shortest_(shortest),
-        words_((static_cast<size_t>(B.numStates()) + 63) / 64),
-        minimal_(A.numStates()) {
-    finalB_.assign(words_, 0);
-    for (int32_t f : B.finals) finalB_[static_cast<size_t>(f) >> 6] |= uint64_t{1} << (f & 63);
-  }
-
-  LanguageAnswer run() {
-    std::vector<uint64_t> S(words_, 0);
-    for (int32_t q : B_.initials) S[static_cast<size_t>(q) >> 6] |= uint64_t{1} << (q & 63);
-    for (int32_t p : A_.initials) {
-      if (A_.finals.contains(p) && !meets_final(S.data())) return {false, {}};
-      add(p, S.data(), -1, -1, 0);
-    }
-    std::vector<uint64_t> T(words_);
-    for (size_t head = 0; head < state_.size(); ++head) {
-      if ((head & 1023) == 0) {
-        check_cancel();
-        charge_.set(bytes());
-        report_progress("inclusion", "state sets", head);
-      }
-      if (dead_[head]) continue;
-      const int32_t x = static_cast<int32_t>(head);
-      for (uint32_t a = 0; a < succA_.k; ++a) {
-        const int32_t* first = succA_.begin(state_[head], a);
-        const int32_t* last = succA_.end(state_[head], a);
-        if (first == last) continue;
-        post(x, a, T.data());
-        const bool rejects = !meets_final(T.data());
-        for (const int32_t* p = first; p != last; ++p) {
-          if (rejects && A_.finals.contains(*p))
-            return {false, word_of(parent_, letter_, x, static_cast<int32_t>(a))};
-          add(*p, T.data(), x, static_cast<int32_t>(a), depth_[head] + 1);
-          if (dead_[head]) break;  // pruned by its own successor; its pairs are covered
-        }
-        if (dead_[head] && !shortest_) break;
-      }
-    }
-    return {true, {}};
-  }
-
- private:
-  const uint64_t* set(size_t node) const { return sets_.data() + node * words_; }
-
-  bool meets_final(const uint64_t* S) const {
-    for (size_t w = 0; w < words_; ++w)
-      if ((S[w] & finalB_[w]) != 0) return true;
-    return false;
-  }
-
-  // The states of B reached from node x's set by symbol a.
-  void post(int32_t x, uint32_t a, uint64_t* T) const {
-    std::fill(T, T + words_, 0);
-    if (a >= succB_.k) return;  // a letter B does not have
-    const uint64_t* S = set(static_cast<size_t>(x));
-    for (size_t w = 0; w < words_; ++w)
-      for (uint64_t bits = S[w]; bits != 0; bits &= bits - 1) {
-        const int32_t q = static_cast<int32_t>(w * 64 + __builtin_ctzll(bits));
-        for (const int32_t* r = succB_.begin(q, a); r != succB_.end(q, a); ++r)
-          T[static_cast<size_t>(*r) >> 6] |= uint64_t{1} << (*r & 63);
-      }
-  }
-
-  bool subset_of(const uint64_t* X, const uint64_t* Y) const {
-    for (size_t w = 0; w < words_; ++w)
-      if ((X[w] & ~Y[w]) != 0) return false;
-    return true;
-  }
-
-  // Enters (p, S) unless a pair (p, S') with S' inside S is known; pairs (p, S'') with S''
-  // holding S are dropped (for a shortest word only those of the same depth, which are not
-  // yet expanded: a shallower one may still lead to a shorter word).
-  void add(int32_t p, const uint64_t* S, int32_t parent, int32_t letter, int32_t depth) {
-    std::vector<int32_t>& mins = minimal_[static_cast<size_t>(p)];
-    for (int32_t y : mins)
-      if (subset_of(set(static_cast<size_t>(y)), S)) return;
-    size_t kept = 0;
-    for (int32_t y : mins) {
-      if (subset_of(S, set(static_cast<size_t>(y))) && (!shortest_ || depth_[y] == depth)) {
-        dead_[y] = 1;
-      } else {
-        mins[kept++] = y;
-      }
-    }
-    mins.resize(kept);
-    const int32_t node = static_cast<int32_t>(state_.size());
-    mins.push_back(node);
-    sets_.insert(sets_.end(), S, S + words_);
-    state_.push_back(p);
-    parent_.push_back(parent);
-    letter_.push_back(letter);
-    depth_.push_back(depth);
-    dead_.push_back(0);
-  }
-
-  uint64_t bytes() const {
-    return sets_.capacity() * sizeof(uint64_t) +
-           (state_.capacity() + parent_.capacity() + letter_.capacity() + depth_.capacity() +
-            state_.size()) *
-               sizeof(int32_t) +
-           dead_.capacity();
-  }
-
-  const FA& A_;
-  const FA& B_;
-  Successors succA_, succB_;
-  bool shortest_;
-  size_t words_;
-  std::vector<uint64_t> finalB_;
-  std::vector<std::vector<int32_t>> minimal_;  // per state of A: its undominated nodes
-  std::vector<uint64_t> sets_;
-  std::vector<int32_t> state_, parent_, letter_, depth_;
-  std::vector<char> dead_;
-  MemoryCharge charge_;
-};
 
 // Union-find over the states of A followed by those of B.
 struct Classes {
@@ -187,15 +32,71 @@ struct Classes {
   }
 };
 
+// The subset automaton of table's machine M (epsilon-free) from its initial states.
+void dfa_of_table(const FA& M, const SubsetTable& table, DFA& D) {
+  const int32_t m = table.size();
+  const uint32_t k = M.numSymbols();
+  D.reset(static_cast<uint32_t>(m), k, 1, 1, 1, 2, UList());
+  D.initial = 0;
+  const size_t words = (static_cast<size_t>(M.numStates()) + 63) / 64;
+  std::vector<uint64_t> final_bits(words, 0);
+  for (int32_t p : M.finals) final_bits[static_cast<size_t>(p) >> 6] |= uint64_t{1} << (p & 63);
+  for (int32_t i = 0; i < m; ++i) {
+    if (table.subset_meets(i, final_bits.data())) D.finst.insert(i);
+    for (uint32_t a = 0; a < k; ++a)
+      D.trmat[static_cast<size_t>(a) * m + i] = table.target(i, static_cast<int32_t>(a));
+  }
+}
+
+// Explores table's subsets while they are at most `limit` and take at most `max_bytes`;
+// whether it got to the end.
+bool explore_small(SubsetTable& table, size_t limit, uint64_t max_bytes) {
+  for (size_t step = 4096;; step *= 2) {
+    const size_t now = std::min(step, limit);
+    if (table.explore_within(now) >= 0) return true;
+    if (now == limit || table.bytes() > max_bytes) return false;
+  }
+}
+
+// Both subset automata, when each has at most `limit` states and a small table.
+bool small_subset_dfas(const FA& A, const FA& B, size_t limit, DFA& DA, DFA& DB) {
+  const uint64_t max_bytes = std::min<uint64_t>(uint64_t{256} << 20, memory_limit() / 8);
+  SubsetTable forth(A), back(B);
+  forth.addSubset(A.initials);
+  back.addSubset(B.initials);
+  if (!explore_small(forth, limit, max_bytes) || !explore_small(back, limit, max_bytes))
+    return false;
+  dfa_of_table(A, forth, DA);
+  dfa_of_table(B, back, DB);
+  return true;
+}
+
 }  // namespace
 
 LanguageAnswer fa_included(const FA& A, const FA& B, bool shortest) {
   FA a, b;
-  InclusionSearch search(epsilon_free(A, a), epsilon_free(B, b), shortest);
-  return search.run();
+  return indexed_inclusion(epsilon_free(A, a), epsilon_free(B, b), shortest);
+}
+
+LanguageAnswer fa_included_plain(const FA& A, const FA& B, bool shortest) {
+  FA a, b;
+  return plain_inclusion(epsilon_free(A, a), epsilon_free(B, b), shortest);
 }
 
 LanguageAnswer fa_equivalent(const FA& A, const FA& B, bool shortest) {
+  FA a, b;
+  const FA& plainA = epsilon_free(A, a);
+  const FA& plainB = epsilon_free(B, b);
+  // Two small subset automata are compared directly: near-linear in their states, where the
+  // two antichain searches may go through as many pairs each. The probe stops at a size in
+  // proportion to the machines, or at an eighth of the memory budget (256 MiB at most).
+  const size_t limit = 4 * (static_cast<size_t>(A.numStates()) + B.numStates()) + 4096;
+  DFA DA, DB;
+  if (small_subset_dfas(plainA, plainB, limit, DA, DB)) return dfa_equivalent(DA, DB, shortest);
+  return fa_equivalent_by_inclusions(plainA, plainB, shortest);
+}
+
+LanguageAnswer fa_equivalent_by_inclusions(const FA& A, const FA& B, bool shortest) {
   LanguageAnswer forth = fa_included(A, B, shortest);
   if (!forth.holds && !shortest) return forth;
   LanguageAnswer back = fa_included(B, A, shortest);

@@ -23,6 +23,8 @@ constexpr size_t kBatchKeys = 256;
 // Subsets are kept in blocks of about this many words; a block never moves.
 constexpr size_t kBlockWords = size_t{1} << 17;
 constexpr size_t kFirstIndexSlots = 1024;
+// Machines of this many words per subset and more keep their short subsets as lists.
+constexpr size_t kMixedWords = 4;
 
 uint64_t reverse_bits(uint64_t x) {
   x = (x >> 1 & 0x5555555555555555ull) | (x & 0x5555555555555555ull) << 1;
@@ -37,7 +39,8 @@ SubsetTable::SubsetTable(const SA& M)
     : n_(M.numStates()),
       k_(M.numSymbols()),
       words_((static_cast<size_t>(M.numStates()) + 63) / 64),
-      sets_per_block_(std::max<size_t>(1, kBlockWords / std::max<size_t>(1, words_))) {
+      sets_per_block_(std::max<size_t>(1, kBlockWords / std::max<size_t>(1, words_))),
+      mixed_(words_ >= kMixedWords) {
   // An epsilon move would index a list before the table; the epsilon-free equivalent reads
   // the same words after every symbol move.
   if (M.isEpsFree()) {
@@ -58,13 +61,16 @@ SubsetTable::SubsetTable(const SA& M)
       for (size_t e = succ_start_[i]; e < succ_start_[i + 1]; ++e)
         succ_bits_[i] |= uint64_t{1} << succ_[e];
   }
+  if (mixed_) mark_.assign(words_, 0);
   charge();
 }
 
 SubsetTable::~SubsetTable() = default;
 
 uint64_t SubsetTable::bytes() const {
-  uint64_t total = static_cast<uint64_t>(count_) * words_ * sizeof(uint64_t) +
+  uint64_t total = (mixed_ ? stored_ + counts_.capacity() * sizeof(uint32_t) +
+                                 records_.capacity() * sizeof(const void*)
+                           : static_cast<uint64_t>(count_) * words_ * sizeof(uint64_t)) +
                    index_.capacity() * sizeof(IndexSlot) + targets_.capacity() * sizeof(int32_t) +
                    discovered_.capacity() * sizeof(BitTrieNode*) +
                    (succ_.capacity() + key_.capacity()) * sizeof(int32_t) +
@@ -77,9 +83,94 @@ void SubsetTable::charge() {
   charge_.set(bytes());
 }
 
-void SubsetTable::mark_key(const uint64_t* set, int32_t value) const {
+inline SubsetTable::SetView SubsetTable::view(size_t i) const {
+  // Without mixed forms the count is not kept: every subset is packed.
+  if (!mixed_) return {0, nullptr, set_at(i)};
+  const uint32_t count = counts_[i];
+  if (short_form(count)) return {count, static_cast<const uint32_t*>(records_[i]), nullptr};
+  return {count, nullptr, static_cast<const uint64_t*>(records_[i])};
+}
+
+inline SubsetTable::SetView SubsetTable::image_view(const Image& image) const {
+  if (short_form(image.count)) return {image.count, image_members_.data() + image.at, nullptr};
+  return {image.count, nullptr, image_bits_.data() + image.at};
+}
+
+namespace {
+
+// The members of a subset in increasing order, one at a time.
+class MemberCursor {
+ public:
+  MemberCursor(const uint32_t* members, uint32_t count, const uint64_t* bits, size_t words)
+      : members_(members), count_(count), bits_(bits), words_(words) {}
+  // The next member, or UINT32_MAX after the last.
+  uint32_t next() {
+    if (members_ != nullptr || bits_ == nullptr) return i_ < count_ ? members_[i_++] : UINT32_MAX;
+    while (word_ == 0) {
+      if (w_ == words_) return UINT32_MAX;
+      word_ = bits_[w_++];
+    }
+    const uint32_t p = static_cast<uint32_t>((w_ - 1) * 64 + __builtin_ctzll(word_));
+    word_ &= word_ - 1;
+    return p;
+  }
+
+ private:
+  const uint32_t* members_;
+  uint32_t count_;
+  const uint64_t* bits_;
+  size_t words_;
+  uint32_t i_ = 0;
+  size_t w_ = 0;
+  uint64_t word_ = 0;
+};
+
+}  // namespace
+
+template <class F>
+static void for_each_member(const uint32_t* members, uint32_t count, const uint64_t* bits,
+                            size_t words, F&& f) {
+  if (bits == nullptr) {
+    for (uint32_t i = 0; i < count; ++i) f(members[i]);
+    return;
+  }
+  for (size_t w = 0; w < words; ++w)
+    for (uint64_t x = bits[w]; x != 0; x &= x - 1)
+      f(static_cast<uint32_t>(w * 64 + __builtin_ctzll(x)));
+}
+
+uint32_t SubsetTable::subset_size(int32_t i) const {
+  const SetView S = view(static_cast<size_t>(i));
+  if (mixed_) return S.count;
+  uint32_t count = 0;
   for (size_t w = 0; w < words_; ++w)
-    for (uint64_t x = set[w]; x != 0; x &= x - 1) key_[w * 64 + __builtin_ctzll(x)] = value;
+    count += static_cast<uint32_t>(__builtin_popcountll(S.bits[w]));
+  return count;
+}
+
+bool SubsetTable::subset_meets(int32_t i, const uint64_t* bits) const {
+  const SetView S = view(static_cast<size_t>(i));
+  if (S.bits != nullptr) {
+    for (size_t w = 0; w < words_; ++w)
+      if ((S.bits[w] & bits[w]) != 0) return true;
+    return false;
+  }
+  for (uint32_t j = 0; j < S.count; ++j)
+    if ((bits[S.members[j] >> 6] >> (S.members[j] & 63) & 1) != 0) return true;
+  return false;
+}
+
+void SubsetTable::mark_key(const SetView& set, int32_t value) const {
+  for_each_member(set.members, set.count, set.bits, words_,
+                  [this, value](uint32_t p) { key_[p] = value; });
+}
+
+uint32_t SubsetTable::first_difference(const SetView& a, const SetView& b, bool& in_a) const {
+  MemberCursor x(a.members, a.count, a.bits, words_), y(b.members, b.count, b.bits, words_);
+  uint32_t p = x.next(), q = y.next();
+  while (p == q && p != UINT32_MAX) p = x.next(), q = y.next();
+  in_a = p < q;
+  return p == q ? n_ : std::min(p, q);
 }
 
 int SubsetTable::insert_set(const IntSet& S, BitTrieNode*& leaf) {
@@ -106,7 +197,7 @@ void SubsetTable::set_of(const BitTrieNode* leaf, IntSet& out) {
     if (node->value != 0 && a >= 0 && !out.contains(a)) out.insert(a);
 }
 
-uint64_t SubsetTable::hash_of(const uint64_t* set) const {
+inline uint64_t SubsetTable::hash_of(const uint64_t* set) const {
   uint64_t h = 0x243F6A8885A308D3ull;
   for (size_t w = 0; w < words_; ++w) {
     h = (h ^ set[w]) * 0x9E3779B97F4A7C15ull;
@@ -115,7 +206,28 @@ uint64_t SubsetTable::hash_of(const uint64_t* set) const {
   return h;
 }
 
-int32_t SubsetTable::find_set(const uint64_t* set, uint64_t hash) const {
+inline uint64_t SubsetTable::hash_of(const SetView& set) const {
+  if (!short_form(set.count)) return hash_of(set.bits);
+  // A short subset from its members: the work of its size, not of n.
+  uint64_t h = 0x13198A2E03707344ull ^ set.count;
+  for (uint32_t i = 0; i < set.count; ++i) {
+    h = (h ^ set.members[i]) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+inline bool SubsetTable::same(const SetView& a, const SetView& b) const {
+  if (mixed_ && a.count != b.count) return false;
+  if (!short_form(a.count)) {
+    size_t w = 0;
+    while (w < words_ && a.bits[w] == b.bits[w]) ++w;
+    return w == words_;
+  }
+  return std::equal(a.members, a.members + a.count, b.members);
+}
+
+int32_t SubsetTable::find_set(const SetView& set, uint64_t hash) const {
   if (index_.empty()) return -1;
   const size_t mask = index_.size() - 1;
   const uint32_t tag = static_cast<uint32_t>(hash >> 32);
@@ -124,10 +236,7 @@ int32_t SubsetTable::find_set(const uint64_t* set, uint64_t hash) const {
     if (slot.entry_plus_one == 0) return -1;
     if (slot.tag == tag) {
       const int32_t entry = slot.entry_plus_one - 1;
-      const uint64_t* other = set_at(static_cast<size_t>(entry));
-      size_t w = 0;
-      while (w < words_ && set[w] == other[w]) ++w;
-      if (w == words_) return entry;
+      if (same(set, view(static_cast<size_t>(entry)))) return entry;
     }
   }
 }
@@ -145,7 +254,7 @@ void SubsetTable::index_entry(int32_t entry, uint64_t hash) {
     for (const IndexSlot& slot : old)
       if (slot.entry_plus_one != 0)
         index_entry(slot.entry_plus_one - 1,
-                    hash_of(set_at(static_cast<size_t>(slot.entry_plus_one - 1))));
+                    hash_of(view(static_cast<size_t>(slot.entry_plus_one - 1))));
   }
   const size_t mask = index_.size() - 1;
   size_t i = hash & mask;
@@ -154,29 +263,69 @@ void SubsetTable::index_entry(int32_t entry, uint64_t hash) {
   ++indexed_;
 }
 
-void SubsetTable::append_set(const uint64_t* set, uint64_t hash) {
-  const size_t block = count_ / sets_per_block_;
-  if (block == arena_.size()) {
-    charge_.set(bytes() + sets_per_block_ * words_ * sizeof(uint64_t));
+template <class T>
+T* SubsetTable::take_room(std::vector<std::unique_ptr<T[]>>& blocks, size_t& left, T*& next,
+                          size_t size) {
+  if (size > left) {
     // Left uninitialised: the pages of a block become resident only as subsets fill it.
-    arena_.emplace_back(new uint64_t[std::max<size_t>(1, sets_per_block_ * words_)]);
+    const size_t room = std::max(size, kBlockWords * sizeof(uint64_t) / sizeof(T));
+    charge_.set(bytes() + room * sizeof(T));
+    blocks.emplace_back(new T[room]);
+    next = blocks.back().get();
+    left = room;
   }
-  uint64_t* to = arena_[block].get() + (count_ % sets_per_block_) * words_;
-  std::copy(set, set + words_, to);
+  T* at = next;
+  next += size;
+  left -= size;
+  stored_ += size * sizeof(T);
+  return at;
+}
+
+void SubsetTable::append_set(const SetView& set, uint64_t hash) {
+  if (mixed_) {
+    if (short_form(set.count)) {
+      uint32_t* to = take_room(short_blocks_, short_left_, short_next_, set.count);
+      std::copy(set.members, set.members + set.count, to);
+      records_.push_back(to);
+    } else {
+      uint64_t* to = take_room(packed_blocks_, packed_left_, packed_next_, words_);
+      std::copy(set.bits, set.bits + words_, to);
+      records_.push_back(to);
+    }
+    counts_.push_back(set.count);
+  } else {
+    const size_t block = count_ / sets_per_block_;
+    if (block == arena_.size()) {
+      charge_.set(bytes() + sets_per_block_ * words_ * sizeof(uint64_t));
+      // Left uninitialised: the pages of a block become resident only as subsets fill it.
+      arena_.emplace_back(new uint64_t[std::max<size_t>(1, sets_per_block_ * words_)]);
+    }
+    uint64_t* to = arena_[block].get() + (count_ % sets_per_block_) * words_;
+    std::copy(set.bits, set.bits + words_, to);
+  }
   index_entry(static_cast<int32_t>(count_), hash);
   ++count_;
 }
 
 int32_t SubsetTable::addSubset(const IntSet& S) {
-  // The set as the trie keeps it: the members below n.
-  std::vector<uint64_t> set(words_, 0);
+  // The set as the trie keeps it: the members below n, in the form of its size.
+  std::vector<uint32_t> members;
   for (int32_t p : S)
-    if (p >= 0 && static_cast<uint32_t>(p) < n_) set[p >> 6] |= uint64_t{1} << (p & 63);
+    if (p >= 0 && static_cast<uint32_t>(p) < n_) members.push_back(static_cast<uint32_t>(p));
+  std::sort(members.begin(), members.end());
+  members.erase(std::unique(members.begin(), members.end()), members.end());
+  std::vector<uint64_t> bits;
+  SetView set{static_cast<uint32_t>(members.size()), members.data(), nullptr};
+  if (!short_form(members.size())) {
+    bits.assign(words_, 0);
+    for (uint32_t p : members) bits[p >> 6] |= uint64_t{1} << (p & 63);
+    set = {mixed_ ? set.count : 0, nullptr, bits.data()};
+  }
   if (!trie_) {
-    const uint64_t hash = hash_of(set.data());
-    const int32_t found = find_set(set.data(), hash);
+    const uint64_t hash = hash_of(set);
+    const int32_t found = find_set(set, hash);
     if (found >= 0) return found;
-    append_set(set.data(), hash);
+    append_set(set, hash);
     charge();
     return static_cast<int32_t>(count_) - 1;
   }
@@ -187,16 +336,20 @@ int32_t SubsetTable::addSubset(const IntSet& S) {
   if (found && static_cast<size_t>(leaf->number) < count_) return leaf->number;
   discovered_.push_back(leaf);
   if (leaf->number != static_cast<int32_t>(count_)) numbers_follow_positions_ = false;
-  append_set(set.data(), hash_of(set.data()));
+  append_set(set, hash_of(set));
   charge();
   return static_cast<int32_t>(count_) - 1;
 }
 
 void SubsetTable::subsetOf(int32_t i, IntSet& out) const {
   out.clear();
-  const uint64_t* set = set_at(static_cast<size_t>(i));
+  const SetView S = view(static_cast<size_t>(i));
+  if (S.bits == nullptr) {
+    for (uint32_t j = S.count; j-- > 0;) out.insert(static_cast<int32_t>(S.members[j]));
+    return;
+  }
   for (size_t w = words_; w-- > 0;) {
-    for (uint64_t x = set[w]; x != 0;) {
+    for (uint64_t x = S.bits[w]; x != 0;) {
       const int b = 63 - __builtin_clzll(x);
       out.insert(static_cast<int32_t>(w * 64 + b));
       x &= ~(uint64_t{1} << b);
@@ -234,59 +387,98 @@ void SubsetTable::build_trie() const {
   enter_subsets(0);
 }
 
-void SubsetTable::batch_images(size_t first, size_t count, std::vector<uint64_t>& images) const {
-  images.assign(count * k_ * words_, 0);
-  if (words_ == 1) {
-    // Up to 64 states: an image is the union of one successor word per member.
-    for (size_t c = 0; c < count; ++c) {
-      const uint64_t S = set_at(first + c)[0];
-      for (uint32_t a = 0; a < k_; ++a) {
-        const uint64_t* row = succ_bits_.data() + static_cast<size_t>(a) * n_;
-        uint64_t T = 0;
-        for (uint64_t x = S; x != 0; x &= x - 1) T |= row[__builtin_ctzll(x)];
-        images[c * k_ + a] = T;
-      }
-    }
-    return;
-  }
-  for (size_t c = 0; c < count; ++c) {
-    const uint64_t* S = set_at(first + c);
-    for (uint32_t a = 0; a < k_; ++a) {
-      uint64_t* T = images.data() + (c * k_ + a) * words_;
-      const size_t row = static_cast<size_t>(a) * n_;
-      for (size_t w = 0; w < words_; ++w) {
-        for (uint64_t x = S[w]; x != 0; x &= x - 1) {
-          const size_t p = w * 64 + static_cast<size_t>(__builtin_ctzll(x));
-          for (size_t e = succ_start_[row + p]; e < succ_start_[row + p + 1]; ++e)
-            T[succ_[e] >> 6] |= uint64_t{1} << (succ_[e] & 63);
+void SubsetTable::batch_images(size_t first, size_t count) {
+  const size_t keys = count * k_;
+  images_.clear();
+  image_members_.clear();
+  image_bits_.clear();
+  if (!mixed_) {
+    // Every image packed, formed in place, then hashed.
+    image_bits_.assign(keys * words_, 0);
+    if (words_ == 1) {
+      // Up to 64 states: an image is the union of one successor word per member.
+      for (size_t c = 0; c < count; ++c) {
+        const uint64_t S = set_at(first + c)[0];
+        for (uint32_t a = 0; a < k_; ++a) {
+          const uint64_t* row = succ_bits_.data() + static_cast<size_t>(a) * n_;
+          uint64_t T = 0;
+          for (uint64_t x = S; x != 0; x &= x - 1) T |= row[__builtin_ctzll(x)];
+          image_bits_[c * k_ + a] = T;
         }
       }
+    } else {
+      for (size_t c = 0; c < count; ++c) {
+        const uint64_t* S = set_at(first + c);
+        for (uint32_t a = 0; a < k_; ++a) {
+          uint64_t* T = image_bits_.data() + (c * k_ + a) * words_;
+          const size_t row = static_cast<size_t>(a) * n_;
+          for (size_t w = 0; w < words_; ++w) {
+            for (uint64_t x = S[w]; x != 0; x &= x - 1) {
+              const size_t p = w * 64 + static_cast<size_t>(__builtin_ctzll(x));
+              for (size_t e = succ_start_[row + p]; e < succ_start_[row + p + 1]; ++e)
+                T[succ_[e] >> 6] |= uint64_t{1} << (succ_[e] & 63);
+            }
+          }
+        }
+      }
+    }
+    images_.resize(keys);
+    for (size_t q = 0; q < keys; ++q)
+      images_[q] = {0, q * words_, hash_of(image_bits_.data() + q * words_)};
+    return;
+  }
+  // Each image gathered into mark_ with its members listed, then kept in the form of its
+  // size: a short one costs the work of its members, not of n.
+  for (size_t c = 0; c < count; ++c) {
+    const SetView S = view(first + c);
+    for (uint32_t a = 0; a < k_; ++a) {
+      const size_t row = static_cast<size_t>(a) * n_;
+      gathered_.clear();
+      for_each_member(S.members, S.count, S.bits, words_, [this, row](uint32_t p) {
+        for (size_t e = succ_start_[row + p]; e < succ_start_[row + p + 1]; ++e) {
+          const uint32_t r = static_cast<uint32_t>(succ_[e]);
+          uint64_t& w = mark_[r >> 6];
+          const uint64_t b = uint64_t{1} << (r & 63);
+          if ((w & b) == 0) {
+            w |= b;
+            gathered_.push_back(r);
+          }
+        }
+      });
+      const uint32_t members = static_cast<uint32_t>(gathered_.size());
+      if (short_form(members)) {
+        std::sort(gathered_.begin(), gathered_.end());
+        const size_t at = image_members_.size();
+        image_members_.insert(image_members_.end(), gathered_.begin(), gathered_.end());
+        images_.push_back({members, at, hash_of(SetView{members, gathered_.data(), nullptr})});
+      } else {
+        const size_t at = image_bits_.size();
+        image_bits_.insert(image_bits_.end(), mark_.begin(), mark_.end());
+        images_.push_back({members, at, hash_of(mark_.data())});
+      }
+      for (uint32_t r : gathered_) mark_[r >> 6] = 0;
     }
   }
 }
 
-// The images of discovered subsets first .. first+count-1 under every symbol are formed as bit
-// sets, then looked up in the order of explore.
+// The images of discovered subsets first .. first+count-1 under every symbol are formed, then
+// looked up in the order of explore.
 void SubsetTable::explore_batch(size_t first, size_t count) {
-  const size_t keys = count * k_;
-  std::vector<uint64_t> images;
-  batch_images(first, count, images);
-  std::vector<uint64_t> hashes(keys);
-  for (size_t q = 0; q < keys; ++q) {
-    hashes[q] = hash_of(images.data() + q * words_);
-    if (!index_.empty()) __builtin_prefetch(&index_[hashes[q] & (index_.size() - 1)]);
-  }
+  batch_images(first, count);
+  if (!index_.empty())
+    for (const Image& image : images_)
+      __builtin_prefetch(&index_[image.hash & (index_.size() - 1)]);
   // Without the trie, or while the trie holds exactly the subsets numbered by position, an
   // image the index lacks is new; the trie's part (if any) waits for the end of the walk.
   if (!trie_ || defer_trie_) {
-    number_images(images, hashes);
+    number_images();
     return;
   }
   // Keys entered by insert_set alone are in the trie but not in the index: every image the
   // index lacks is looked up in the trie, in order.
-  for (size_t q = 0; q < keys; ++q) {
-    const uint64_t* T = images.data() + q * words_;
-    int32_t t = find_set(T, hashes[q]);
+  for (const Image& image : images_) {
+    const SetView T = image_view(image);
+    int32_t t = find_set(T, image.hash);
     if (t >= 0) {
       if (!numbers_follow_positions_) t = discovered_[static_cast<size_t>(t)]->number;
     } else {
@@ -299,7 +491,7 @@ void SubsetTable::explore_batch(size_t first, size_t count) {
       } else {
         if (leaf->number != static_cast<int32_t>(count_)) numbers_follow_positions_ = false;
         discovered_.push_back(leaf);
-        append_set(T, hashes[q]);
+        append_set(T, image.hash);
         t = static_cast<int32_t>(count_) - 1;
       }
     }
@@ -309,14 +501,13 @@ void SubsetTable::explore_batch(size_t first, size_t count) {
 
 // The images are numbered in order, each new one entered into the index at once so that the
 // images after it find it.
-void SubsetTable::number_images(const std::vector<uint64_t>& images,
-                                const std::vector<uint64_t>& hashes) {
-  for (size_t q = 0; q < hashes.size(); ++q) {
-    const uint64_t* T = images.data() + q * words_;
-    int32_t t = find_set(T, hashes[q]);
+void SubsetTable::number_images() {
+  for (const Image& image : images_) {
+    const SetView T = image_view(image);
+    int32_t t = find_set(T, image.hash);
     if (t < 0) {
       t = static_cast<int32_t>(count_);
-      append_set(T, hashes[q]);
+      append_set(T, image.hash);
     }
     targets_.push_back(t);
   }
@@ -335,7 +526,7 @@ void SubsetTable::enter_subsets(size_t first) const {
   // n-1 are the top n bits: a radix sort on those, else a comparison sort.
   std::vector<std::pair<uint64_t, uint32_t>> order(count);
   for (size_t i = 0; i < count; ++i) {
-    const uint64_t w = words_ > 0 ? set_at(first + i)[0] : 0;
+    const uint64_t w = words_ > 0 && !mixed_ ? set_at(first + i)[0] : 0;
     order[i] = {reverse_bits(w), static_cast<uint32_t>(i)};
   }
   if (words_ == 1) {
@@ -353,27 +544,24 @@ void SubsetTable::enter_subsets(size_t first) const {
   } else {
     std::sort(order.begin(), order.end(), [this, first](const auto& x, const auto& y) {
       if (x.first != y.first) return x.first < y.first;
-      const uint64_t* a = set_at(first + x.second);
-      const uint64_t* b = set_at(first + y.second);
-      for (size_t w = 1; w < words_; ++w)
-        if (a[w] != b[w]) return reverse_bits(a[w]) < reverse_bits(b[w]);
-      return false;
+      bool in_x = false;
+      const uint32_t at = first_difference(view(first + x.second), view(first + y.second), in_x);
+      return at < n_ && !in_x;
     });
   }
 
   discovered_.resize(count_, nullptr);
   // path[d]: the node at depth d on the path of the key inserted last.
   std::vector<BitTrieNode*> path(static_cast<size_t>(n_) + 1, trie_->root);
-  const uint64_t* previous = nullptr;
+  bool have_previous = false;
+  SetView previous{0, nullptr, nullptr};
   for (const auto& [unused, i] : order) {
     const size_t entry = first + i;
-    const uint64_t* T = set_at(entry);
+    const SetView T = view(entry);
     uint32_t shared = 0;  // positions on which T agrees with the previous key
-    if (previous != nullptr) {
-      size_t w = 0;
-      while (w < words_ && T[w] == previous[w]) ++w;
-      shared =
-          w < words_ ? static_cast<uint32_t>(w * 64 + __builtin_ctzll(T[w] ^ previous[w])) : n_;
+    if (have_previous) {
+      bool in_t = false;
+      shared = first_difference(T, previous, in_t);
     }
     mark_key(T, 1);
     BitTrieNode* leaf = nullptr;
@@ -389,6 +577,7 @@ void SubsetTable::enter_subsets(size_t first) const {
     BitTrieNode* node = leaf;
     for (uint32_t d = n_; d > shared; --d, node = node->parent) path[d] = node;
     previous = T;
+    have_previous = true;
   }
 }
 

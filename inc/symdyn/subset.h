@@ -16,8 +16,10 @@
 namespace symdyn {
 
 /// Numbers the subsets of the states of one machine as they are discovered. Each subset is
-/// kept packed, one bit per state, with a hash index that finds a subset again; a subset's
-/// number is its position in discovery order. After `explore`, `targets` holds for subset i
+/// kept in the cheaper of two forms: its members in increasing order when they are fewer than
+/// n/32, else packed, one bit per state (machines of up to 192 states keep every subset
+/// packed). A hash index finds a subset again; a subset's number is its position in
+/// discovery order. After `explore`, `targets` holds for subset i
 /// and symbol a the number of the subset reached, at position i*k + a.
 ///
 /// The trie of the subsets (bit i of a key set when state i is a member) is built only when
@@ -55,9 +57,11 @@ class SubsetTable {
   /// unexplored, and then returns -1; a later call resumes where this one stopped. A probe
   /// of the cost of the construction.
   int32_t explore_within(size_t limit);
-  /// The members of discovered subset i (0 <= i < size()) as a bit set of
-  /// (numStates() + 63) / 64 words: bit p % 64 of word p / 64 is set when state p is a member.
-  const uint64_t* subset_bits(int32_t i) const { return set_at(static_cast<size_t>(i)); }
+  /// Whether discovered subset i (0 <= i < size()) has a member p whose bit is set in `bits`,
+  /// a bit set of (numStates() + 63) / 64 words (bit p % 64 of word p / 64).
+  bool subset_meets(int32_t i, const uint64_t* bits) const;
+  /// The number of members of discovered subset i.
+  uint32_t subset_size(int32_t i) const;
   /// Number of discovered subsets.
   int32_t size() const { return static_cast<int32_t>(count_); }
 
@@ -73,28 +77,51 @@ class SubsetTable {
   uint64_t bytes() const;
 
  private:
+  // A subset as kept: its number of members (0 in a table without short forms) and either
+  // its members in increasing order (the short form) or its bit set of words_ words.
+  struct SetView {
+    uint32_t count;
+    const uint32_t* members;  // the short form, else null
+    const uint64_t* bits;     // the packed form, else null
+  };
+  // An image formed during explore: its size, where it is in the batch's buffers, its hash.
+  struct Image {
+    uint32_t count;
+    size_t at;
+    uint64_t hash;
+  };
+  bool short_form(size_t count) const { return mixed_ && count < 2 * words_; }
+  SetView view(size_t i) const;
+  SetView image_view(const Image& image) const;
   // Looks up the subsets of a batch of explored subsets under every symbol; see explore.
   void explore_batch(size_t first, size_t count);
-  // Forms the images of a batch under every symbol as bit sets.
-  void batch_images(size_t first, size_t count, std::vector<uint64_t>& images) const;
-  // Numbers a batch's images (bit sets, with their hashes) by the index alone.
-  void number_images(const std::vector<uint64_t>& images, const std::vector<uint64_t>& hashes);
+  // Forms the images of a batch under every symbol, each in its form, into images_.
+  void batch_images(size_t first, size_t count);
+  // Numbers a batch's images by the index alone.
+  void number_images();
   // Builds the trie from the discovered subsets (see discovered()).
   void build_trie() const;
   // Enters the subsets discovered from position `first` on into the trie.
   void enter_subsets(size_t first) const;
-  // Appends the bit set `set` as the next subset, to the arena and to the index.
-  void append_set(const uint64_t* set, uint64_t hash);
+  // Appends `set` as the next subset, to the storage and to the index.
+  void append_set(const SetView& set, uint64_t hash);
   const uint64_t* set_at(size_t i) const {
     return arena_[i / sets_per_block_].get() + (i % sets_per_block_) * words_;
   }
   uint64_t hash_of(const uint64_t* set) const;
+  uint64_t hash_of(const SetView& set) const;
+  bool same(const SetView& a, const SetView& b) const;
+  // The least state in exactly one of a and b (n_ when they are equal); `in_a` tells which.
+  uint32_t first_difference(const SetView& a, const SetView& b, bool& in_a) const;
   // Sets the positions of the members of `set` in key_ to `value` (key_ is all zero between
   // look-ups).
-  void mark_key(const uint64_t* set, int32_t value) const;
-  // The number of the subset whose set equals `set`, or -1.
-  int32_t find_set(const uint64_t* set, uint64_t hash) const;
+  void mark_key(const SetView& set, int32_t value) const;
+  // The number of the subset equal to `set`, or -1.
+  int32_t find_set(const SetView& set, uint64_t hash) const;
   void index_entry(int32_t entry, uint64_t hash);
+  // Room for a record of `size` elements in the blocks of one form; charges a new block.
+  template <class T>
+  T* take_room(std::vector<std::unique_ptr<T[]>>& blocks, size_t& left, T*& next, size_t size);
   void charge();
 
   uint32_t n_;
@@ -104,9 +131,28 @@ class SubsetTable {
   std::vector<ilist> successorLists_;
   uvector targets_;
 
-  // The subsets, words_ words each, in blocks of sets_per_block_ that never move.
+  // Machines of up to 192 states: the subsets, words_ words each, in blocks of
+  // sets_per_block_ that never move.
   size_t sets_per_block_;
   std::vector<std::unique_ptr<uint64_t[]>> arena_;
+  // Larger machines (mixed_): per subset its member count and its record, a short list in
+  // short_blocks_ or a bit set in packed_blocks_; blocks never move.
+  bool mixed_;
+  std::vector<uint32_t> counts_;
+  std::vector<const void*> records_;
+  std::vector<std::unique_ptr<uint32_t[]>> short_blocks_;
+  std::vector<std::unique_ptr<uint64_t[]>> packed_blocks_;
+  size_t short_left_ = 0, packed_left_ = 0;
+  uint32_t* short_next_ = nullptr;
+  uint64_t* packed_next_ = nullptr;
+  uint64_t stored_ = 0;  // bytes of the records
+  // The images of the batch being looked up, and the buffers of their two forms; mark_ is a
+  // zero bit set of words_ words between images.
+  std::vector<Image> images_;
+  std::vector<uint32_t> image_members_;
+  std::vector<uint64_t> image_bits_;
+  std::vector<uint64_t> mark_;
+  std::vector<uint32_t> gathered_;
   // Open addressing over the subsets: per slot the hash tag and number + 1 (0: empty).
   struct IndexSlot {
     uint32_t tag;

@@ -157,6 +157,123 @@ TEST(Inclusion, DfaEquivalenceAgreesWithAllWordsUpToLengthEight) {
   EXPECT_GT(equal, 90);
 }
 
+// A random NFA over k letters with `branch` moves per state and letter on average, so that the
+// sets of the other machine range from empty to dense.
+FA random_branching_fa(std::mt19937& rng, int32_t n, int32_t k, int32_t branch) {
+  FA M(n, k);
+  for (int32_t p = 0; p < n; ++p)
+    for (int32_t a = 0; a < k; ++a)
+      for (int32_t e = static_cast<int32_t>(rng() % (2 * branch + 1)); e > 0; --e)
+        M.addTransition(p, a, static_cast<int32_t>(rng() % n));
+  M.initials.insert(static_cast<int32_t>(rng() % n));
+  for (int32_t q = 0; q < n; ++q)
+    if (rng() % 4 != 0) M.finals.insert(q);
+  M.epsFree = 2;
+  return M;
+}
+
+// B derived from A so that inclusion holds about half the time: A with moves added, or A
+// with a final state dropped.
+FA near_copy(std::mt19937& rng, const FA& A, int32_t nB) {
+  FA B = random_branching_fa(rng, nB, static_cast<int32_t>(A.numSymbols()), 1);
+  if (rng() % 2 == 0 || nB < static_cast<int32_t>(A.numStates())) return B;
+  FA C(nB, A.numSymbols(), A.transitions, A.initials, A.finals);
+  for (const Transition& t : B.transitions)
+    if (rng() % 4 == 0) C.addTransition(t.source, t.symbol, t.target);
+  C.initials = IntSet(nB);
+  C.finals = IntSet(nB);
+  for (int32_t q : A.initials) C.initials.insert(q);
+  for (int32_t q : A.finals)
+    if (rng() % 6 != 0) C.finals.insert(q);
+  return C;
+}
+
+TEST(Inclusion, DefaultSearchAnswersAsThePlainOneAndShortestWordsAreItsWords) {
+  // Small machines (sets of one word, lists up to two states) and larger ones (lists and bit
+  // sets of several words), epsilon moves among the small ones.
+  std::mt19937 rng(30);
+  int no = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    const bool large = trial % 4 == 3;
+    const int32_t k = 1 + static_cast<int32_t>(rng() % 3);
+    const int32_t nA =
+        large ? 20 + static_cast<int32_t>(rng() % 40) : 1 + static_cast<int32_t>(rng() % 8);
+    const int32_t nB =
+        large ? 64 + static_cast<int32_t>(rng() % 140) : 1 + static_cast<int32_t>(rng() % 10);
+    const FA A =
+        large ? random_branching_fa(rng, nA, k, 1 + trial % 3) : random_fa(rng, nA, k, true);
+    const FA B = near_copy(rng, A, std::max(nA, nB));
+    const LanguageAnswer plain = fa_included_plain(A, B);
+    const LanguageAnswer got = fa_included(A, B);
+    ASSERT_EQ(got.holds, plain.holds) << trial;
+    if (!got.holds) {
+      EXPECT_TRUE(accepts(A, got.word) && !accepts(B, got.word)) << trial;
+      ++no;
+    }
+    const LanguageAnswer shortest = fa_included(A, B, true);
+    EXPECT_EQ(shortest.holds, plain.holds) << trial;
+    EXPECT_EQ(shortest.word, fa_included_plain(A, B, true).word) << trial;
+  }
+  EXPECT_GT(no, 100);
+  EXPECT_LT(no, 300);
+}
+
+TEST(Inclusion, EqualityByItsSubsetAutomataAnswersAsTheInclusions) {
+  std::mt19937 rng(31);
+  int equal = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const int32_t k = 1 + static_cast<int32_t>(rng() % 2);
+    const FA A = random_fa(rng, 1 + static_cast<int32_t>(rng() % 6), k, true);
+    FA B = A;
+    if (trial % 2 == 0) {
+      // The same language: the minimal DFA.
+      DFA D, M;
+      fa_to_dfa(A, D, true);
+      minimize(D, M, true);
+      fa_from_dfa(M, B);
+    } else {
+      B = near_copy(rng, A, static_cast<int32_t>(A.numStates()));
+    }
+    for (bool want_shortest : {false, true}) {
+      const LanguageAnswer got = fa_equivalent(A, B, want_shortest);
+      const LanguageAnswer both = fa_equivalent_by_inclusions(A, B, want_shortest);
+      ASSERT_EQ(got.holds, both.holds) << trial;
+      if (got.holds) continue;
+      EXPECT_NE(accepts(A, got.word), accepts(B, got.word)) << trial;
+      if (want_shortest) {
+        EXPECT_EQ(got.word.size(), both.word.size()) << trial;
+      }
+    }
+    equal += fa_equivalent(A, B).holds;
+  }
+  EXPECT_GT(equal, 140);
+}
+
+TEST(Inclusion, DeepCounterexampleInALargeDeterministicMachine) {
+  // "The 10th letter from the end is b" in its subset DFA less one final subset: a word that
+  // leads there has at least 10 letters; the plain search agrees.
+  const FA nfa = last_letters(10);
+  DFA D;
+  fa_to_dfa(nfa, D, true);
+  FA all, less;
+  fa_from_dfa(D, all);
+  less = all;
+  less.finals = IntSet(static_cast<int32_t>(D.numStates()));
+  const int32_t dropped = all.finals.members()[all.finals.size() / 2];
+  for (int32_t q : all.finals)
+    if (q != dropped) less.finals.insert(q);
+  const LanguageAnswer got = fa_included(nfa, less);
+  ASSERT_FALSE(got.holds);
+  EXPECT_GE(got.word.size(), 10u);
+  EXPECT_TRUE(accepts(nfa, got.word) && !accepts(less, got.word));
+  EXPECT_FALSE(fa_included_plain(nfa, less).holds);
+  EXPECT_TRUE(fa_included(nfa, all).holds);
+  EXPECT_TRUE(fa_equivalent(all, nfa).holds);
+  const LanguageAnswer differ = fa_equivalent(less, nfa, true);
+  ASSERT_FALSE(differ.holds);
+  EXPECT_EQ(differ.word.size(), fa_included_plain(nfa, less, true).word.size());
+}
+
 TEST(Inclusion, EdgeCases) {
   // No initial state: the empty language is included in everything, and everything that
   // accepts a word is not included in it.

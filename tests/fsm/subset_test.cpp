@@ -215,8 +215,10 @@ TEST(SubsetTable, ExploreMatchesAPlainBreadthFirstNumbering) {
   struct Case {
     int32_t n, used, k, entered;
   };
-  for (const Case c : {Case{9, 9, 2, 0}, Case{12, 12, 3, 0}, Case{70, 10, 2, 0},
-                       Case{130, 11, 2, 0}, Case{9, 9, 2, 1}, Case{70, 10, 2, 2}}) {
+  // From 256 states on, short subsets are kept as member lists, long ones packed.
+  for (const Case c :
+       {Case{9, 9, 2, 0}, Case{12, 12, 3, 0}, Case{70, 10, 2, 0}, Case{130, 11, 2, 0},
+        Case{9, 9, 2, 1}, Case{70, 10, 2, 2}, Case{300, 14, 2, 0}, Case{700, 12, 3, 2}}) {
     for (int trial = 0; trial < 6; ++trial) {
       std::vector<int32_t> place(c.n);
       for (int32_t p = 0; p < c.n; ++p) place[p] = p;
@@ -254,6 +256,37 @@ TEST(SubsetTable, ExploreMatchesAPlainBreadthFirstNumbering) {
         EXPECT_EQ(table.insert_set(to_set(R.discovered[i]), found), 1);
         EXPECT_EQ(found, leaf);
       }
+    }
+  }
+}
+
+TEST(SubsetTable, PackedSubsetsOfALargeMachineDifferPastTheirFirstWord) {
+  // 256 states: states 0 .. 9 loop on every letter, so every subset from {0 .. 9, 64} holds
+  // them and is packed (8 members or more); the rest moves at random among 64 .. 79.
+  std::mt19937 rng(32);
+  const int32_t n = 256;
+  for (int trial = 0; trial < 4; ++trial) {
+    SA M(n, 2);
+    for (int32_t a = 0; a < 2; ++a) {
+      for (int32_t p = 0; p < 10; ++p) M.addTransition(p, a, p);
+      for (int32_t p = 64; p < 80; ++p) {
+        M.addTransition(p, a, 64 + static_cast<int32_t>(rng() % 16));
+        if (rng() % 3 == 0) M.addTransition(p, a, 64 + static_cast<int32_t>(rng() % 16));
+      }
+    }
+    M.epsFree = 1;
+    std::vector<bool> start(n, false);
+    for (int32_t p = 0; p < 10; ++p) start[p] = true;
+    start[64] = true;
+    const ReferenceTable R = reference_explore(M, start, {});
+    SubsetTable table(M);
+    table.addSubset(to_set(start));
+    ASSERT_EQ(table.explore(), static_cast<int32_t>(R.discovered.size()));
+    EXPECT_EQ(table.targets(), uvector(R.targets.begin(), R.targets.end()));
+    IntSet S(n);
+    for (size_t i = 0; i < R.discovered.size(); ++i) {
+      table.subsetOf(static_cast<int32_t>(i), S);
+      EXPECT_TRUE(S == to_set(R.discovered[i])) << i;
     }
   }
 }
@@ -317,14 +350,15 @@ DFA trie_determinization(const FA& input) {
 }
 
 TEST(SubsetTable, PackedTableNumbersAsTheTrieDid) {
-  // Random machines with epsilon moves, small and of 65 to 200 states (several words per
-  // subset); the packed table never builds its trie on this path.
+  // Random machines with epsilon moves, small and of 65 to 1000 states (several words per
+  // subset; short subsets of the larger ones as member lists); the table never builds its
+  // trie on this path.
   std::mt19937 rng(57);
   struct Case {
     int32_t n, k, trials;
   };
-  for (const Case c :
-       {Case{5, 2, 30}, Case{12, 3, 10}, Case{65, 2, 3}, Case{130, 2, 2}, Case{200, 3, 2}}) {
+  for (const Case c : {Case{5, 2, 30}, Case{12, 3, 10}, Case{65, 2, 3}, Case{130, 2, 2},
+                       Case{200, 3, 2}, Case{300, 2, 3}, Case{1000, 3, 2}}) {
     for (int trial = 0; trial < c.trials; ++trial) {
       FA M(c.n, c.k);
       const int32_t moves = c.n <= 12 ? 2 * c.n : c.n + 8;
@@ -359,6 +393,28 @@ TEST(SubsetTable, StorageStaysNearOneBitPerStatePerSubset) {
   table.addSubset(set_of(n, {0}));
   ASSERT_EQ(table.explore(), n);
   EXPECT_LE(table.bytes(), static_cast<uint64_t>(n) * (n / 8 + 48) + 64 * 1024);
+}
+
+TEST(SubsetTable, ShortSubsetsCostTheirMembersNotTheStates) {
+  // The deterministic input again, larger: each singleton is one member, not n bits, and
+  // reads back as its member.
+  const int32_t n = 1 << 13;
+  SA M(n, 2);
+  for (int32_t i = 0; i < n; ++i) {
+    M.addTransition(i, 0, (i + 1) % n);
+    M.addTransition(i, 1, (2 * i) % n);
+  }
+  SubsetTable table(M);
+  table.addSubset(set_of(n, {0}));
+  ASSERT_EQ(table.explore(), n);
+  EXPECT_LE(table.bytes(), static_cast<uint64_t>(n) * 96 + (3u << 20));
+  IntSet S(n), T(n);
+  for (int32_t i = 0; i < n; ++i) {
+    table.subsetOf(i, S);
+    table.subsetOf(table.target(i, 0), T);
+    ASSERT_EQ(table.subset_size(i), 1u);
+    ASSERT_EQ(T.members(), (uvector{(S.members()[0] + 1) % n})) << i;
+  }
 }
 
 TEST(SubsetTable, ExplorePastTheMemoryBudgetThrows) {
