@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <symdyn/budget.h>
+#include <symdyn/progress.h>
 
 #include "inclusion_parts.h"
 #include "inclusion_search.h"

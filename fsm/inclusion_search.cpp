@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <symdyn/budget.h>
+#include <symdyn/progress.h>
 
 #include "inclusion_parts.h"
 
