@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
+#include <type_traits>
 
 #include <symdyn/budget.h>
 #include <symdyn/fsm.h>
@@ -235,6 +236,44 @@ int64_t period_of(const Sparse& M) {
   return g;
 }
 
+// Power iteration on M + sI from the vector of ones, at most `steps` passes, until the
+// Collatz-Wielandt bounds [lo, hi] of its root are close enough; row_sum(r, x, s x_r) adds
+// row r of M times x to s x_r. One pass per step: y = (M + sI) x / top, with top the largest
+// entry of the previous step (x stays near 1), and every few steps the bounds y_r / x_r
+// (rescaled by top). Entry n of x and y stays 0, for padded rows.
+template <class RowSum>
+void power_bounds(uint32_t n, double shift, uint64_t steps, long double& lo, long double& hi,
+                  RowSum row_sum) {
+  std::vector<double> x(n + 1, 1.0), y(n + 1, 0.0);
+  x[n] = 0;
+  double scale = 1;
+  for (uint64_t step = 0; step < steps; ++step) {
+    if (step % 64 == 0) check_cancel();
+    const bool bounds = step % 8 == 7 || step + 1 == steps;
+    double top = 0, l = INFINITY, h = 0;
+    for (uint32_t r = 0; r < n; ++r) {
+      double v = row_sum(r, x.data(), shift * x[r]);
+      if (bounds) {
+        const double q = v / x[r];
+        l = std::min(l, q);
+        h = std::max(h, q);
+      }
+      v *= scale;
+      y[r] = v;
+      top = std::max(top, v);
+    }
+    x.swap(y);
+    scale = 1 / top;
+    if (bounds) {
+      lo = l;
+      hi = h;
+      // Twelve significant digits of ln(root) from the midpoint need a relative gap below
+      // 1e-12 ln(root); below 2e-16 the doubles cannot go.
+      if (hi - lo <= std::max(1e-12L * std::log(lo - shift), 2e-16L) * lo) break;
+    }
+  }
+}
+
 }  // namespace
 
 Root perron_root(const Sparse& M, const std::vector<mpz_class>* polynomial) {
@@ -270,40 +309,43 @@ Root perron_root(const Sparse& M, const std::vector<mpz_class>* polynomial) {
       for (int64_t copy = 0; copy < w; ++copy) column.push_back(place[c]);
     start[i + 1] = column.size();
   }
-  std::vector<double> x(M.n, 1.0), y(M.n);
   long double lo = 0, hi = 0;
   // The work is bounded; the bounds bracket the root (of M + sI) at every step.
   const uint64_t per_step = M.entries() + M.n;
   const uint64_t steps = std::clamp<uint64_t>(uint64_t{4000000000} / per_step, 200, 2000000);
-  // One pass per step: y = (M + sI) x / top, with top the largest entry of the previous step
-  // (x stays near 1), and every few steps the bounds y_r / x_r (rescaled by top).
-  double scale = 1;
-  for (uint64_t step = 0; step < steps; ++step) {
-    if (step % 64 == 0) check_cancel();
-    const bool bounds = step % 8 == 7 || step + 1 == steps;
-    double top = 0, l = INFINITY, h = 0;
-    const double s = static_cast<double>(shift);
-    for (uint32_t r = 0; r < M.n; ++r) {
-      double v = s * x[r];
-      for (uint64_t e = start[r]; e < start[r + 1]; ++e) v += x[column[e]];
-      if (bounds) {
-        const double q = v / x[r];
-        l = std::min(l, q);
-        h = std::max(h, q);
-      }
-      v *= scale;
-      y[r] = v;
-      top = std::max(top, v);
-    }
-    x.swap(y);
-    scale = 1 / top;
-    if (bounds) {
-      lo = l;
-      hi = h;
-      // Twelve significant digits of ln(root) from the midpoint need a relative gap below
-      // 1e-12 ln(root); below 2e-16 the doubles cannot go.
-      if (hi - lo <= std::max(1e-12L * std::log(lo - shift), 2e-16L) * lo) break;
-    }
+  // Rows of a few entries each (a presentation over few letters) go as a table of that
+  // width, a short row padded with a column that reads 0: adding 0 leaves a positive sum as
+  // it is, and the loop over a row has no branch.
+  uint64_t width = 0;
+  for (uint32_t i = 0; i < M.n; ++i) width = std::max(width, start[i + 1] - start[i]);
+  const bool table = width <= 4 && width * M.n <= 2 * column.size();
+  const auto run = [&](auto w) {
+    constexpr uint32_t W = decltype(w)::value;
+    std::vector<int32_t> cells(static_cast<size_t>(M.n) * W, static_cast<int32_t>(M.n));
+    for (uint32_t i = 0; i < M.n; ++i)
+      std::copy(column.begin() + static_cast<long>(start[i]),
+                column.begin() + static_cast<long>(start[i + 1]), cells.begin() + i * W);
+    power_bounds(M.n, static_cast<double>(shift), steps, lo, hi,
+                 [&](uint32_t r, const double* x, double v) {
+                   const int32_t* c = cells.data() + static_cast<size_t>(r) * W;
+                   for (uint32_t j = 0; j < W; ++j) v += x[c[j]];
+                   return v;
+                 });
+  };
+  if (table && width == 1) {
+    run(std::integral_constant<uint32_t, 1>());
+  } else if (table && width == 2) {
+    run(std::integral_constant<uint32_t, 2>());
+  } else if (table && width == 3) {
+    run(std::integral_constant<uint32_t, 3>());
+  } else if (table && width == 4) {
+    run(std::integral_constant<uint32_t, 4>());
+  } else {
+    power_bounds(M.n, static_cast<double>(shift), steps, lo, hi,
+                 [&](uint32_t r, const double* x, double v) {
+                   for (uint64_t e = start[r]; e < start[r + 1]; ++e) v += x[column[e]];
+                   return v;
+                 });
   }
   lo -= shift;
   hi -= shift;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,73 @@ TEST(ShiftCommand, InclusionAndEqualityAnswerByStatusAndWord) {
     EXPECT_EQ(r.status, c.status) << c.args[1] << " " << c.args[2] << r.err;
     EXPECT_EQ(r.out, c.out) << c.args[1];
   }
+}
+
+// The arcs (source, letter, target) of a random graph on n states over two letters, with the
+// states lacking an arc in or out removed until none is left (so that the words read from any
+// state are the blocks), the rest renumbered.
+using Arcs = std::vector<std::array<int, 3>>;
+Arcs essential_arcs(Arcs arcs) {
+  for (bool changed = true; changed;) {
+    std::vector<int> in(16, 0), out(16, 0);
+    for (const auto& a : arcs) ++out[a[0]], ++in[a[2]];
+    const size_t before = arcs.size();
+    std::erase_if(arcs, [&](const std::array<int, 3>& a) {
+      return !in[a[0]] || !out[a[0]] || !in[a[2]] || !out[a[2]];
+    });
+    changed = arcs.size() != before;
+  }
+  std::sort(arcs.begin(), arcs.end());
+  arcs.erase(std::unique(arcs.begin(), arcs.end()), arcs.end());
+  return arcs;
+}
+
+std::string sa_text(const Arcs& arcs) {
+  std::vector<int> number(16, 0);
+  int states = 0;
+  for (const auto& a : arcs) number[a[0]] = number[a[2]] = 1;
+  for (int& v : number) v = v ? ++states : 0;
+  std::string text = "SA\n" + std::to_string(states) + " 2\n";
+  for (const auto& a : arcs)
+    text += std::to_string(number[a[0]]) + " " + std::to_string(a[1] + 1) + " " +
+            std::to_string(number[a[2]]) + "\n";
+  return text;
+}
+
+TEST(ShiftCommand, InclusionAnswersAsIncludesOnEssentialGraphs) {
+  std::mt19937 rng(31);
+  int answers[2] = {0, 0};
+  for (int round = 0; round < 10; ++round) {
+    const int n = 2 + round % 4;
+    Arcs x;
+    for (int arc = 0; arc < 2 * n; ++arc)
+      x.push_back(
+          {static_cast<int>(rng() % n), static_cast<int>(rng() % 2), static_cast<int>(rng() % n)});
+    Arcs y = x;
+    for (int extra = 0; extra < 1 + round % 2; ++extra)
+      y.push_back(
+          {static_cast<int>(rng() % n), static_cast<int>(rng() % 2), static_cast<int>(rng() % n)});
+    x = essential_arcs(x);
+    y = essential_arcs(y);
+    if (x.empty() || y.empty()) continue;
+    const std::string a = file_with("shift_incl_a.txt", sa_text(x));
+    const std::string b = file_with("shift_incl_b.txt", sa_text(y));
+    for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, a}}) {
+      SCOPED_TRACE("round " + std::to_string(round) + "\n" + sa_text(p == a ? x : y) + "in\n" +
+                   sa_text(p == a ? y : x));
+      const Result shift = symdyn({"shift", p, "--includes", q});
+      const Result includes = symdyn({"includes", p, q, "--shortest"});
+      EXPECT_EQ(shift.status, includes.status);
+      EXPECT_EQ(shift.out, includes.out);
+      ++answers[shift.status == 0 ? 0 : 1];
+    }
+    const Result equals = symdyn({"shift", a, "--equals", b});
+    const Result equivalent = symdyn({"equivalent", a, b, "--shortest"});
+    EXPECT_EQ(equals.status, equivalent.status);
+    EXPECT_EQ(equals.out.size(), equivalent.out.size()) << equals.out << equivalent.out;
+  }
+  EXPECT_GT(answers[0], 3);
+  EXPECT_GT(answers[1], 3);
 }
 
 TEST(ImageCommand, RowsPerRuleAndStepForAnyJobs) {

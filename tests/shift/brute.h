@@ -158,4 +158,29 @@ inline SA random_sa(std::mt19937& rng, uint32_t n, uint32_t k) {
   return G;
 }
 
+// G without the states on no bi-infinite path, found by removing states without an arc in or
+// an arc out until none is left; the rest renumbered in ascending order.
+inline SA essential(const SA& G) {
+  const size_t s = G.numStates();
+  std::vector<char> alive(s, 1);
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::vector<char> in(s, 0), out(s, 0);
+    for (const Transition& t : G.transitions)
+      if (alive[t.source] && alive[t.target]) out[t.source] = in[t.target] = 1;
+    for (size_t q = 0; q < s; ++q)
+      if (alive[q] && !(in[q] && out[q])) alive[q] = 0, changed = true;
+  }
+  std::vector<int32_t> number(s, -1);
+  int32_t count = 0;
+  for (size_t q = 0; q < s; ++q)
+    if (alive[q]) number[q] = count++;
+  SA E(static_cast<uint32_t>(count), G.numSymbols());
+  for (const Transition& t : G.transitions)
+    if (alive[t.source] && alive[t.target])
+      E.addTransition(number[t.source], t.symbol, number[t.target]);
+  E.sort();
+  return E;
+}
+
 }  // namespace symdyn::brute

@@ -1,6 +1,7 @@
 // Shifts against brute force over words and periodic words, and textbook values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -304,6 +305,62 @@ TEST(Shift, InclusionAgainstBlocks) {
   EXPECT_EQ(shift_hash(full_shift(2)), shift_hash(wide));
   EXPECT_TRUE(shift_included(forbidden_shift(words({"bb"}), 2), full_shift(2)).holds);
   EXPECT_EQ(word_text(shift_included(full_shift(2), forbidden_shift(words({"bb"}), 2)).word), "bb");
+}
+
+TEST(Shift, InclusionAgreesWithLanguageInclusionOnEssentialGraphs) {
+  // On a graph where every state has an arc in and an arc out, the blocks are the words read
+  // from any state: shift inclusion is the inclusion of the languages with every state
+  // initial and final. Y is often X with a few more arcs, so that both answers occur.
+  std::mt19937 rng(2025);
+  // A block of an essential graph is the label of any path.
+  const auto reads = [](const SA& G, const Word& w) {
+    for (const auto& row : brute::paths(G, w))
+      if (std::find(row.begin(), row.end(), 1) != row.end()) return true;
+    return false;
+  };
+  int yes = 0, no = 0, equal = 0;
+  for (int round = 0; round < 300; ++round) {
+    const uint32_t k = 2 + round % 2;
+    const SA gx = brute::essential(brute::random_sa(rng, 2 + round % 6, k));
+    SA wider = gx;
+    std::uniform_int_distribution<int> letter(0, static_cast<int>(k) - 1);
+    if (round % 3 != 0 && gx.numStates() > 0) {
+      std::uniform_int_distribution<int> state(0, static_cast<int>(gx.numStates()) - 1);
+      for (int extra = round % 3; extra > 0; --extra)
+        wider.addTransition(state(rng), letter(rng), state(rng));
+      wider.sort();
+    }
+    const SA gy =
+        round % 3 == 0 ? brute::essential(brute::random_sa(rng, 3, k)) : brute::essential(wider);
+    if (gx.numStates() == 0 || gy.numStates() == 0) continue;
+    SCOPED_TRACE("round " + std::to_string(round));
+    FA fx, fy;
+    fa_from_sa(gx, fx);
+    fa_from_sa(gy, fy);
+    for (const bool forward : {true, false}) {
+      const SA& a = forward ? gx : gy;
+      const SA& b = forward ? gy : gx;
+      const LanguageAnswer shift = shift_included(sofic_shift(a), sofic_shift(b));
+      const LanguageAnswer lang = fa_included(forward ? fx : fy, forward ? fy : fx, true);
+      ASSERT_EQ(shift.holds, lang.holds);
+      (shift.holds ? yes : no)++;
+      if (shift.holds) continue;
+      EXPECT_EQ(shift.word.size(), lang.word.size());
+      EXPECT_TRUE(reads(a, shift.word));
+      EXPECT_FALSE(reads(b, shift.word));
+    }
+    const LanguageAnswer same = shift_equal(sofic_shift(gx), sofic_shift(gy));
+    const LanguageAnswer lang = fa_equivalent(fx, fy, true);
+    ASSERT_EQ(same.holds, lang.holds);
+    equal += same.holds;
+    if (!same.holds) {
+      EXPECT_EQ(same.word.size(), lang.word.size());
+      EXPECT_NE(reads(gx, same.word), reads(gy, same.word));
+    }
+  }
+  EXPECT_GT(yes, 50);
+  EXPECT_GT(no, 50);
+  EXPECT_GT(equal, 10);
 }
 
 TEST(Shift, ImageOfTheGoldenMeanAgainstBruteForce) {
