@@ -23,6 +23,7 @@
 #include "commands.h"
 #include "regex_operand.h"
 #include "value_file.h"
+#include "within_budget.h"
 
 // The syntax of expressions, for the help texts.
 #define REGEX_SYNTAX_HELP                                                               \
@@ -54,17 +55,6 @@ std::string word_text(const std::vector<int32_t>& word) {
   s.reserve(word.size());
   for (const int32_t a : word) s += static_cast<char>('a' + a);
   return s;
-}
-
-// Runs a command body; a computation past the memory budget ends with its "error: " line.
-template <class Body>
-int within_budget(Body body) {
-  try {
-    return body();
-  } catch (const MemoryBudgetError& e) {
-    std::cout.flush();
-    input_error(e.what());
-  }
 }
 
 // The minimal complete DFA of an operand's language.

@@ -33,6 +33,7 @@
 #include "regex_operand.h"
 #include "stdin_buffer.h"
 #include "value_file.h"
+#include "within_budget.h"
 
 // The paragraph on value files that every help text here ends with.
 #define VALUE_FILES_HELP                                                                    \
@@ -108,18 +109,6 @@ int run_dot(const Command& self, int argc, char** argv) {
 }
 
 // ---- minimize, determinize, fischer, sync -----------------------------------------------
-
-// Runs a command body; a computation that outgrows the memory budget ends with one "error: "
-// line naming the limit, as bad input does.
-template <class Body>
-int within_budget(Body body) {
-  try {
-    return body();
-  } catch (const MemoryBudgetError& e) {
-    std::cout.flush();
-    input_error(e.what());
-  }
-}
 
 int run_minimize(const Command& self, int argc, char** argv) {
   const ParsedArgs args(self, {{"--method", true}}, argc, argv);

@@ -37,10 +37,6 @@ class OutputFiles : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   int temporaries() const {
     int count = 0;
     for (const auto& e : fs::directory_iterator(dir_)) {
@@ -52,16 +48,6 @@ class OutputFiles : public ::testing::Test {
 
   fs::path dir_;
 };
-
-// The "k-th letter from the end is a" machine: 2^(k+1) states once determinized.
-std::string nth_from_end(int k) {
-  std::string text = "SA\n" + std::to_string(k + 2) + " 2\n1 1 1\n1 2 1\n1 1 2\n";
-  for (int q = 2; q <= k + 1; ++q) {
-    text += std::to_string(q) + " 1 " + std::to_string(q + 1) + "\n";
-    text += std::to_string(q) + " 2 " + std::to_string(q + 1) + "\n";
-  }
-  return text;
-}
 
 pid_t start(const std::vector<std::string>& args) {
   const pid_t pid = fork();
@@ -99,7 +85,7 @@ TEST_F(OutputFiles, SigkillDuringAWriteLeavesTheOldOrTheNewFile) {
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(symdyn(w.args).status, 0) << w.out;
     const auto took = std::chrono::steady_clock::now() - t0;
-    const std::string fresh = read(w.out);
+    const std::string fresh = slurp(w.out);
     ASSERT_GT(fresh.size(), 100000u) << w.out;
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
     int killed_mid_write = 0;
@@ -111,14 +97,14 @@ TEST_F(OutputFiles, SigkillDuringAWriteLeavesTheOldOrTheNewFile) {
       kill(pid, SIGKILL);
       int status = 0;
       waitpid(pid, &status, 0);
-      const std::string now = read(w.out);
+      const std::string now = slurp(w.out);
       EXPECT_TRUE(now == old || now == fresh)
           << w.out << " round " << round << ": " << now.size() << " bytes";
       killed_mid_write += WIFSIGNALED(status) ? 1 : 0;
     }
     EXPECT_GT(killed_mid_write, 0) << w.out;
     ASSERT_EQ(symdyn(w.args).status, 0) << w.out;
-    EXPECT_EQ(read(w.out), fresh);
+    EXPECT_EQ(slurp(w.out), fresh);
     EXPECT_EQ(temporaries(), 0) << w.out;
   }
 }
@@ -151,7 +137,7 @@ TEST_F(OutputFiles, AFileInADirectoryThatIsNotWritableIsLeftAsItWas) {
     EXPECT_EQ(runs[i].status, 1);
     EXPECT_EQ(runs[i].err,
               "error: cannot replace " + outs[i] + " safely: its directory is not writable\n");
-    EXPECT_EQ(read(outs[i]), "an earlier result\n");
+    EXPECT_EQ(slurp(outs[i]), "an earlier result\n");
   }
 }
 

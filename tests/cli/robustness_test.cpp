@@ -19,8 +19,10 @@
 
 namespace {
 
+using symdyn::testing_cli::nth_from_end;
 using symdyn::testing_cli::Result;
 using symdyn::testing_cli::run_scripts;
+using symdyn::testing_cli::slurp;
 using symdyn::testing_cli::symdyn;
 namespace fs = std::filesystem;
 
@@ -40,10 +42,6 @@ class Robustness : public ::testing::Test {
     std::ofstream(path(name), std::ios::binary) << text;
     return path(name);
   }
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
@@ -59,17 +57,6 @@ class Robustness : public ::testing::Test {
 
   fs::path dir_;
 };
-
-// The "k-th letter from the end is a" machine: its subset automaton has 2^(k+1) states, so
-// its DFA file is large.
-std::string nth_from_end(int k) {
-  std::string text = "SA\n" + std::to_string(k + 2) + " 2\n1 1 1\n1 2 1\n1 1 2\n";
-  for (int q = 2; q <= k + 1; ++q) {
-    text += std::to_string(q) + " 1 " + std::to_string(q + 1) + "\n";
-    text += std::to_string(q) + " 2 " + std::to_string(q + 1) + "\n";
-  }
-  return text;
-}
 
 std::string sh_quote(const std::string& s) {
   return "'" + s + "'";
@@ -111,7 +98,7 @@ TEST_F(Robustness, AFailedWriteLeavesThePreviousOutput) {
   const std::string machine = write("m.sa", nth_from_end(9));
   const std::string out = path("out.dfa");
   ASSERT_EQ(symdyn({"determinize", machine, out}).status, 0);
-  const std::string good = read(out);
+  const std::string good = slurp(out);
   ASSERT_GT(good.size(), 4096u);
   write("old.png", "an earlier image");
   // A file size limit makes the writes fail on a regular file as a full disk would.
@@ -124,8 +111,8 @@ TEST_F(Robustness, AFailedWriteLeavesThePreviousOutput) {
   EXPECT_EQ(runs[0].err, "error: cannot write " + out + ": File too large\n");
   EXPECT_EQ(runs[1].status, 1);
   EXPECT_EQ(runs[1].err, "error: cannot write " + path("old.png") + ": File too large\n");
-  EXPECT_EQ(read(out), good);
-  EXPECT_EQ(read(path("old.png")), "an earlier image");
+  EXPECT_EQ(slurp(out), good);
+  EXPECT_EQ(slurp(path("old.png")), "an earlier image");
   EXPECT_EQ(names(), (std::vector<std::string>{"m.sa", "old.png", "out.dfa"}));
 }
 
@@ -164,7 +151,7 @@ TEST_F(Robustness, SigtermDuringAWriteLeavesThePreviousOutput) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   kill(pid, SIGTERM);
   EXPECT_EQ(wait_for(pid, std::chrono::seconds(10)), 143);
-  EXPECT_EQ(read(image), "an earlier image");
+  EXPECT_EQ(slurp(image), "an earlier image");
   EXPECT_EQ(names(), std::vector<std::string>{"diagram.pbm"});
 }
 
