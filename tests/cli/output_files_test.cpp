@@ -24,19 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class OutputFiles : public ::testing::Test {
+class OutputFiles : public test_support::ScratchDir {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "symdyn-out-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
   void TearDown() override {
     std::error_code ec;
     fs::permissions(dir_ / "locked", fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
+    ScratchDir::TearDown();
   }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
   int temporaries() const {
     int count = 0;
     for (const auto& e : fs::directory_iterator(dir_)) {
@@ -45,24 +39,7 @@ class OutputFiles : public ::testing::Test {
     }
     return count;
   }
-
-  fs::path dir_;
 };
-
-pid_t start(const std::vector<std::string>& args) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>("symdyn")};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(kSymdyn.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
-}
 
 // Every writer, killed at random moments of its run: the output stays the old file or
 // becomes the new one, and the next complete run removes the temporaries the kills left.
@@ -91,7 +68,7 @@ TEST_F(OutputFiles, SigkillDuringAWriteLeavesTheOldOrTheNewFile) {
     int killed_mid_write = 0;
     for (int round = 0; round < 12; ++round) {
       std::ofstream(w.out, std::ios::trunc) << old;
-      const pid_t pid = start(w.args);
+      const pid_t pid = start_symdyn(w.args);
       std::this_thread::sleep_for(std::chrono::microseconds(
           std::uniform_int_distribution<int64_t>(0, std::max<int64_t>(micros, 1))(rng)));
       kill(pid, SIGKILL);

@@ -23,21 +23,12 @@ using symdyn::testing_cli::nth_from_end;
 using symdyn::testing_cli::Result;
 using symdyn::testing_cli::run_scripts;
 using symdyn::testing_cli::slurp;
+using symdyn::testing_cli::start_symdyn;
 using symdyn::testing_cli::symdyn;
 namespace fs = std::filesystem;
 
-class Robustness : public ::testing::Test {
+class Robustness : public symdyn::test_support::ScratchDir {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "symdyn-robust-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
   std::string write(const std::string& name, const std::string& text) const {
     std::ofstream(path(name), std::ios::binary) << text;
     return path(name);
@@ -54,30 +45,10 @@ class Robustness : public ::testing::Test {
       return n.size() > 4 && n.compare(n.size() - 4, 4, ".tmp") == 0;
     });
   }
-
-  fs::path dir_;
 };
 
 std::string sh_quote(const std::string& s) {
   return "'" + s + "'";
-}
-
-// A running symdyn command with its output thrown away; its standard input is `input` when
-// given.
-pid_t start_symdyn(const std::vector<std::string>& args, int input = -1) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (input >= 0) dup2(input, 0);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>("symdyn")};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(symdyn::testing_cli::kSymdyn.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
 }
 
 // The exit status once the process ends within `limit`, else -1 (and the process is killed).

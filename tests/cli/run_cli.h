@@ -56,6 +56,24 @@ inline Result symdyn(const std::vector<std::string>& args, const std::string& in
   return run_program(kSymdyn, "symdyn", args, input);
 }
 
+/// A running symdyn command with its output thrown away; its standard input is `input` when
+/// given. The caller waits for it.
+inline pid_t start_symdyn(const std::vector<std::string>& args, int input = -1) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (input >= 0) dup2(input, 0);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv{const_cast<char*>("symdyn")};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(kSymdyn.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
 /// A command line of symdyn and what it must answer: status, standard output, standard error.
 struct CommandCase {
   std::vector<std::string> args;
