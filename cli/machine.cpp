@@ -226,30 +226,27 @@ int language_answer(const UList& answer) {
   return kExitNo;
 }
 
-int run_includes(const Command& self, int argc, char** argv) {
+// includes and equivalent: the library's answer to `question` on the two operands.
+int run_language_question(const Command& self, int argc, char** argv,
+                          UList (*question)(UList, UList, UList)) {
   const ParsedArgs args(self, {{"--shortest", false}}, argc, argv);
   auto [a, b] = two_languages(self, args);
   return within_budget([&] {
     UList answer;
     {
       LibraryProgress shown;
-      answer = includesFSM(a, b, UList(args.has("--shortest") ? 1 : 0));
+      answer = question(a, b, UList(args.has("--shortest") ? 1 : 0));
     }
     return language_answer(answer);
   });
 }
 
+int run_includes(const Command& self, int argc, char** argv) {
+  return run_language_question(self, argc, argv, includesFSM);
+}
+
 int run_equivalent(const Command& self, int argc, char** argv) {
-  const ParsedArgs args(self, {{"--shortest", false}}, argc, argv);
-  auto [a, b] = two_languages(self, args);
-  return within_budget([&] {
-    UList answer;
-    {
-      LibraryProgress shown;
-      answer = equivalentFSM(a, b, UList(args.has("--shortest") ? 1 : 0));
-    }
-    return language_answer(answer);
-  });
+  return run_language_question(self, argc, argv, equivalentFSM);
 }
 
 }  // namespace
