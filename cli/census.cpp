@@ -21,10 +21,7 @@ namespace {
 // Ranks of balanced rules per task: a few milliseconds of work.
 constexpr uint64_t kRunLength = uint64_t{1} << 16;
 
-struct Task {
-  uint64_t first = 0;  // rank offset in the shard
-  uint64_t count = 0;
-};
+using Task = PositionRun;  // rank offsets in the shard
 
 int run(const Command& self, int argc, char** argv) {
   const ParsedArgs args(
@@ -59,14 +56,8 @@ int run(const Command& self, int argc, char** argv) {
   const uint64_t count = span.get_ui();
 
   ClassCounts total{};
-  uint64_t next_position = 0, done = 0;
-  const auto next = [&](Task& task) {
-    if (next_position >= count) return false;
-    task.first = next_position;
-    task.count = std::min(kRunLength, count - next_position);
-    next_position += task.count;
-    return true;
-  };
+  uint64_t done = 0;
+  RunsOf next(count, kRunLength);
   const auto work = [&](const Task& task) {
     return balanced_rule_census(static_cast<uint32_t>(width), static_cast<uint32_t>(k),
                                 first + mpz_class(std::to_string(task.first)), task.count);

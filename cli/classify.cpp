@@ -33,10 +33,7 @@ constexpr uint64_t kMaxBalanceBlocks = uint64_t{1} << 24;
 constexpr uint64_t kMaxPieces = uint64_t{1} << 40;
 
 // The rules of one task: a run of consecutive entries of the work list.
-struct Task {
-  uint64_t first = 0;  // position in the work list
-  uint64_t count = 0;
-};
+using Task = PositionRun;
 
 // What every rule of the run is asked.
 struct Question {
@@ -128,14 +125,7 @@ void classify_list(const Question& q, const WorkList& list, unsigned jobs, Progr
   // Runs are long enough to keep the threads off the lock and short enough that each thread
   // gets several.
   const uint64_t run_length = std::clamp<uint64_t>(count / (uint64_t{8} * jobs), 1, 16384);
-  uint64_t next_position = 0;
-  const auto next = [&](Task& task) {
-    if (next_position >= count) return false;
-    task.first = next_position;
-    task.count = std::min(run_length, count - next_position);
-    next_position += task.count;
-    return true;
-  };
+  RunsOf next(count, run_length);
   Buffers buffers;
   const auto work = [&](const Task& task) {
     CensusEngine engine(q.width, q.k);

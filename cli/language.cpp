@@ -23,6 +23,7 @@
 #include "commands.h"
 #include "regex_operand.h"
 #include "value_file.h"
+#include "within_budget.h"
 
 // The syntax of expressions, for the help texts.
 #define REGEX_SYNTAX_HELP                                                               \
@@ -54,17 +55,6 @@ std::string word_text(const std::vector<int32_t>& word) {
   s.reserve(word.size());
   for (const int32_t a : word) s += static_cast<char>('a' + a);
   return s;
-}
-
-// Runs a command body; a computation past the memory budget ends with its "error: " line.
-template <class Body>
-int within_budget(Body body) {
-  try {
-    return body();
-  } catch (const MemoryBudgetError& e) {
-    std::cout.flush();
-    input_error(e.what());
-  }
 }
 
 // The minimal complete DFA of an operand's language.
@@ -133,11 +123,24 @@ std::vector<int32_t> word_operand(const std::string& path, DFA& A, const std::st
   return word;
 }
 
-// Words are written with the letters a .. z: a machine with more letters cannot be listed.
-void require_word_letters(const std::string& path, const DFA& D) {
+// The minimal complete DFA of an operand whose words are to be written out. Words are written
+// with the letters a .. z: a machine with more letters cannot be listed.
+DFA word_language(const std::string& path) {
+  DFA D = operand_language(path);
   if (D.numSymbols() > static_cast<uint32_t>(kRegexMaxLetters)) {
     input_error(display_name(path) + ": more than " + std::to_string(kRegexMaxLetters) +
                 " letters cannot be written as words");
+  }
+  return D;
+}
+
+// Writes the i-th word of a listing (from 1), a line of its own; a long listing looks for an
+// interrupt and passes its lines on now and then.
+void put_word(const std::vector<int32_t>& word, uint64_t i) {
+  std::cout << word_text(word) << "\n";
+  if (i % 4096 == 0) {
+    check_cancel();
+    flush_output();
   }
 }
 
@@ -269,17 +272,10 @@ int run_words(const Command& self, int argc, char** argv) {
   if (args.operands().size() != 1) usage_error(self, "expected one operand");
   const uint64_t length = parse_number(args, "--length", args.required("--length"), 0, kMaxLength);
   return within_budget([&] {
-    const DFA D = operand_language(args.operands()[0]);
-    require_word_letters(args.operands()[0], D);
+    const DFA D = word_language(args.operands()[0]);
     WordLister lister(D, static_cast<uint32_t>(length));
     std::vector<int32_t> word;
-    for (uint64_t i = 1; lister.next(word); ++i) {
-      std::cout << word_text(word) << "\n";
-      if (i % 4096 == 0) {
-        check_cancel();
-        flush_output();
-      }
-    }
+    for (uint64_t i = 1; lister.next(word); ++i) put_word(word, i);
     return kExitOk;
   });
 }
@@ -295,8 +291,7 @@ int run_sample(const Command& self, int argc, char** argv) {
   const uint64_t seed = parse_number(args, "--seed", args.value("--seed", "1"), 0,
                                      std::numeric_limits<uint64_t>::max());
   return within_budget([&] {
-    const DFA D = operand_language(path);
-    require_word_letters(path, D);
+    const DFA D = word_language(path);
     WordSampler sampler(D, static_cast<uint32_t>(length), seed);
     if (sampler.total() == 0) {
       input_error(display_name(path) + " has no word of length " + std::to_string(length));
@@ -304,11 +299,7 @@ int run_sample(const Command& self, int argc, char** argv) {
     std::vector<int32_t> word;
     for (uint64_t i = 1; i <= count; ++i) {
       sampler.next(word);
-      std::cout << word_text(word) << "\n";
-      if (i % 4096 == 0) {
-        check_cancel();
-        flush_output();
-      }
+      put_word(word, i);
     }
     return kExitOk;
   });
@@ -323,8 +314,7 @@ int run_emptiness(const Command& self, int argc, char** argv, bool universal) {
   if (args.operands().size() != 1) usage_error(self, "expected one operand");
   const std::string& path = args.operands()[0];
   return within_budget([&] {
-    const DFA D = operand_language(path);
-    require_word_letters(path, D);
+    const DFA D = word_language(path);
     std::vector<int32_t> witness;
     if (universal ? language_is_universal(D, &witness) : language_is_empty(D, &witness)) {
       return kExitOk;

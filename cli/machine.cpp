@@ -33,6 +33,7 @@
 #include "regex_operand.h"
 #include "stdin_buffer.h"
 #include "value_file.h"
+#include "within_budget.h"
 
 // The paragraph on value files that every help text here ends with.
 #define VALUE_FILES_HELP                                                                    \
@@ -108,18 +109,6 @@ int run_dot(const Command& self, int argc, char** argv) {
 }
 
 // ---- minimize, determinize, fischer, sync -----------------------------------------------
-
-// Runs a command body; a computation that outgrows the memory budget ends with one "error: "
-// line naming the limit, as bad input does.
-template <class Body>
-int within_budget(Body body) {
-  try {
-    return body();
-  } catch (const MemoryBudgetError& e) {
-    std::cout.flush();
-    input_error(e.what());
-  }
-}
 
 int run_minimize(const Command& self, int argc, char** argv) {
   const ParsedArgs args(self, {{"--method", true}}, argc, argv);
@@ -237,30 +226,27 @@ int language_answer(const UList& answer) {
   return kExitNo;
 }
 
-int run_includes(const Command& self, int argc, char** argv) {
+// includes and equivalent: the library's answer to `question` on the two operands.
+int run_language_question(const Command& self, int argc, char** argv,
+                          UList (*question)(UList, UList, UList)) {
   const ParsedArgs args(self, {{"--shortest", false}}, argc, argv);
   auto [a, b] = two_languages(self, args);
   return within_budget([&] {
     UList answer;
     {
       LibraryProgress shown;
-      answer = includesFSM(a, b, UList(args.has("--shortest") ? 1 : 0));
+      answer = question(a, b, UList(args.has("--shortest") ? 1 : 0));
     }
     return language_answer(answer);
   });
 }
 
+int run_includes(const Command& self, int argc, char** argv) {
+  return run_language_question(self, argc, argv, includesFSM);
+}
+
 int run_equivalent(const Command& self, int argc, char** argv) {
-  const ParsedArgs args(self, {{"--shortest", false}}, argc, argv);
-  auto [a, b] = two_languages(self, args);
-  return within_budget([&] {
-    UList answer;
-    {
-      LibraryProgress shown;
-      answer = equivalentFSM(a, b, UList(args.has("--shortest") ? 1 : 0));
-    }
-    return language_answer(answer);
-  });
+  return run_language_question(self, argc, argv, equivalentFSM);
 }
 
 }  // namespace

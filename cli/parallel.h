@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -110,6 +111,29 @@ class Crew {
   bool open_ = false;
   unsigned keep_ = 0;
   unsigned fit_ = 0;  // the threads asked for that fit in the address space
+};
+
+/// The positions [first, first + count) of a work list that one task covers.
+struct PositionRun {
+  uint64_t first = 0;
+  uint64_t count = 0;
+};
+
+/// An ordered_parallel `next` that hands out the positions 0 .. total - 1 in consecutive runs
+/// of at most `length` (>= 1) positions.
+class RunsOf {
+ public:
+  RunsOf(uint64_t total, uint64_t length) : total_(total), length_(length) {}
+  bool operator()(PositionRun& run) {
+    if (next_ >= total_) return false;
+    run.first = next_;
+    run.count = std::min(length_, total_ - next_);
+    next_ += run.count;
+    return true;
+  }
+
+ private:
+  uint64_t total_, length_, next_ = 0;
 };
 
 /// `next(task)` fills the next task and returns true, or returns false when there are no

@@ -12,51 +12,9 @@
 #include <symdyn/dfa.h>
 #include <symdyn/language.h>
 
+#include "useful_states.h"
+
 namespace symdyn {
-
-namespace {
-
-// The states on a path from the initial state to a final state.
-std::vector<bool> useful_states(const DFA& D) {
-  const int32_t n = static_cast<int32_t>(D.numStates()), k = static_cast<int32_t>(D.numSymbols());
-  std::vector<bool> reached(n, false), useful(n, false);
-  if (n == 0) return useful;
-  std::vector<int32_t> stack{D.initial};
-  reached[D.initial] = true;
-  while (!stack.empty()) {
-    const int32_t p = stack.back();
-    stack.pop_back();
-    for (int32_t a = 0; a < k; ++a) {
-      const int32_t q = D.trans(p, a);
-      if (!reached[q]) {
-        reached[q] = true;
-        stack.push_back(q);
-      }
-    }
-  }
-  std::vector<std::vector<int32_t>> back(n);
-  for (int32_t p = 0; p < n; ++p)
-    for (int32_t a = 0; a < k; ++a) back[D.trans(p, a)].push_back(p);
-  std::vector<bool> coreached(n, false);
-  for (const int32_t f : D.finst) {
-    coreached[f] = true;
-    stack.push_back(f);
-  }
-  while (!stack.empty()) {
-    const int32_t q = stack.back();
-    stack.pop_back();
-    for (const int32_t p : back[q]) {
-      if (!coreached[p]) {
-        coreached[p] = true;
-        stack.push_back(p);
-      }
-    }
-  }
-  for (int32_t p = 0; p < n; ++p) useful[p] = reached[p] && coreached[p];
-  return useful;
-}
-
-}  // namespace
 
 std::vector<mpz_class> count_words(const DFA& D, uint32_t upto) {
   const int32_t n = static_cast<int32_t>(D.numStates()), k = static_cast<int32_t>(D.numSymbols());

@@ -76,6 +76,18 @@ int32_t run(const DFA& D, int32_t q, const std::vector<int32_t>& word) {
   return q;
 }
 
+// The canonical minimal DFA of A's transitions with the final states where `is_final` holds.
+template <class Final>
+uint32_t with_finals(const DFA& A0, Final is_final, DFA& out) {
+  DFA spare;
+  const DFA& A = with_states(A0, spare);
+  DFA C = A;
+  C.finst.reset(static_cast<int32_t>(A.numStates()));
+  for (int32_t q = 0; q < static_cast<int32_t>(A.numStates()); ++q)
+    if (is_final(A, q)) C.finst.insert(q);
+  return canonical_minimal(C, out);
+}
+
 }  // namespace
 
 uint32_t language_of(const FA& M, DFA& out) {
@@ -136,13 +148,8 @@ uint32_t language_combine(const DFA& A0, const DFA& B0, LanguageOp op, DFA& out)
 }
 
 uint32_t language_complement(const DFA& A0, DFA& out) {
-  DFA spare;
-  const DFA& A = with_states(A0, spare);
-  DFA C = A;
-  C.finst.reset(static_cast<int32_t>(A.numStates()));
-  for (int32_t q = 0; q < static_cast<int32_t>(A.numStates()); ++q)
-    if (!A.finst.contains(q)) C.finst.insert(q);
-  return canonical_minimal(C, out);
+  return with_finals(
+      A0, [](const DFA& A, int32_t q) { return !A.finst.contains(q); }, out);
 }
 
 uint32_t language_concat(const DFA& A0, const DFA& B0, DFA& out) {
@@ -199,13 +206,8 @@ uint32_t language_left_quotient(const DFA& A0, const std::vector<int32_t>& u, DF
 }
 
 uint32_t language_right_quotient(const DFA& A0, const std::vector<int32_t>& u, DFA& out) {
-  DFA spare;
-  const DFA& A = with_states(A0, spare);
-  DFA Q = A;
-  Q.finst.reset(static_cast<int32_t>(A.numStates()));
-  for (int32_t q = 0; q < static_cast<int32_t>(A.numStates()); ++q)
-    if (A.finst.contains(run(A, q, u))) Q.finst.insert(q);
-  return canonical_minimal(Q, out);
+  return with_finals(
+      A0, [&u](const DFA& A, int32_t q) { return A.finst.contains(run(A, q, u)); }, out);
 }
 
 bool language_is_empty(const DFA& A, std::vector<int32_t>* witness) {

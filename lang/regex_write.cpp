@@ -14,6 +14,8 @@
 #include <symdyn/fa.h>
 #include <symdyn/regex.h>
 
+#include "useful_states.h"
+
 namespace symdyn {
 
 namespace {
@@ -136,41 +138,6 @@ class Writer {
  private:
   int32_t k_;
 };
-
-// The states that lie on a path from an initial to a final state.
-std::vector<bool> useful_states(const FA& M) {
-  const int32_t n = static_cast<int32_t>(M.numStates());
-  std::vector<std::vector<int32_t>> fwd(n), bwd(n);
-  for (const Transition& t : M.transitions) {
-    fwd[t.source].push_back(t.target);
-    bwd[t.target].push_back(t.source);
-  }
-  auto reach = [n](const IntSet& from, const std::vector<std::vector<int32_t>>& adj) {
-    std::vector<bool> seen(n, false);
-    std::vector<int32_t> stack;
-    for (const int32_t p : from) {
-      if (!seen[p]) {
-        seen[p] = true;
-        stack.push_back(p);
-      }
-    }
-    while (!stack.empty()) {
-      const int32_t p = stack.back();
-      stack.pop_back();
-      for (const int32_t q : adj[p]) {
-        if (!seen[q]) {
-          seen[q] = true;
-          stack.push_back(q);
-        }
-      }
-    }
-    return seen;
-  };
-  const std::vector<bool> a = reach(M.initials, fwd), b = reach(M.finals, bwd);
-  std::vector<bool> useful(n);
-  for (int32_t p = 0; p < n; ++p) useful[p] = a[p] && b[p];
-  return useful;
-}
 
 }  // namespace
 

@@ -14,16 +14,6 @@
 namespace symdyn::testing_cli {
 namespace {
 
-// The "k-th letter from the end is a" machine: 2^(k+1) states once determinized.
-std::string nth_from_end(int k) {
-  std::string text = "SA\n" + std::to_string(k + 2) + " 2\n1 1 1\n1 2 1\n1 1 2\n";
-  for (int q = 2; q <= k + 1; ++q) {
-    text += std::to_string(q) + " 1 " + std::to_string(q + 1) + "\n";
-    text += std::to_string(q) + " 2 " + std::to_string(q + 1) + "\n";
-  }
-  return text;
-}
-
 // A DFA of 2^20 states over two letters (q -> 2q, 2q+1 mod n), whose drawing takes far more
 // than its file.
 std::string big_dfa() {

@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The directory of this process's group in the hierarchy of cgroup version `version` (for
 // version 1 the one of the memory controller), or "" when there is none.
 std::string own_group(int version) {
@@ -86,16 +81,6 @@ class Group {
  private:
   std::string dir_;
 };
-
-// The "k-th letter from the end is a" machine: 2^(k+1) states once determinized.
-std::string nth_from_end(int k) {
-  std::string text = "SA\n" + std::to_string(k + 2) + " 2\n1 1 1\n1 2 1\n1 1 2\n";
-  for (int q = 2; q <= k + 1; ++q) {
-    text += std::to_string(q) + " 1 " + std::to_string(q + 1) + "\n";
-    text += std::to_string(q) + " 2 " + std::to_string(q + 1) + "\n";
-  }
-  return text;
-}
 
 void expect_budget_error_in_group(int version) {
 #if defined(__SANITIZE_ADDRESS__)

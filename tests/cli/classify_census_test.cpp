@@ -23,12 +23,7 @@ using symdyn::testing_cli::scratch_path;
 using symdyn::testing_cli::symdyn;
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using symdyn::testing_cli::slurp;
 
 // The files of a directory in name order.
 std::vector<fs::path> files_of(const std::string& dir) {
@@ -40,7 +35,7 @@ std::vector<fs::path> files_of(const std::string& dir) {
 
 std::string concatenated(const std::string& dir) {
   std::string all;
-  for (const auto& file : files_of(dir)) all += read_file(file);
+  for (const auto& file : files_of(dir)) all += slurp(file);
   return all;
 }
 
@@ -121,8 +116,8 @@ TEST(ClassifyCensus, ARerunSkipsThePiecesAlreadyWritten) {
   ASSERT_EQ(symdyn(args).status, 0);
   files = files_of(dir.path);
   ASSERT_EQ(files.size(), 5u);
-  EXPECT_EQ(read_file(dir.path + "/piece-1.csv"), "kept\n");
-  EXPECT_EQ(read_file(dir.path + "/piece-0.csv").substr(0, 6), "0,0,0\n");
+  EXPECT_EQ(slurp(dir.path + "/piece-1.csv"), "kept\n");
+  EXPECT_EQ(slurp(dir.path + "/piece-0.csv").substr(0, 6), "0,0,0\n");
   // No temporary files are left beside the pieces.
   for (const auto& file : files) EXPECT_EQ(file.filename().string().rfind("piece-", 0), 0u);
 }
@@ -148,7 +143,7 @@ TEST(ClassifyCensus, SpacesPastThe32BitLimitRunInPieces) {
     for (; from < to; ++from) listed.push_back(from.get_str());
     const Result one_by_one = symdyn(listed);
     ASSERT_EQ(one_by_one.status, 0) << one_by_one.err;
-    EXPECT_TRUE(read_file(files[0]) == one_by_one.out) << "piece " << piece;
+    EXPECT_TRUE(slurp(files[0]) == one_by_one.out) << "piece " << piece;
   }
   // Width 7: 2^128 rules, pieces of 2^100 rules are too many for one run, and a shard of the
   // whole space too.

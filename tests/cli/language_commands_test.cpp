@@ -16,31 +16,13 @@ using symdyn::testing_cli::Result;
 using symdyn::testing_cli::scratch_path;
 using symdyn::testing_cli::symdyn;
 
-std::string contents(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using symdyn::testing_cli::slurp;
 
 // The minimal DFA of (a|b)*abb, numbered breadth first.
 const char kAbb[] = "DFA\n   4   2\n   1   1\n   4\n   2   2   2   2\n   1   3   4   1\n";
 
-struct Case {
-  std::vector<std::string> args;
-  int status;
-  std::string out;
-  std::string err;
-};
-
-void expect_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    const Result r = symdyn(c.args);
-    std::string line;
-    for (const std::string& a : c.args) line += a + " ";
-    EXPECT_EQ(r.status, c.status) << line << r.err;
-    EXPECT_EQ(r.out, c.out) << line;
-    EXPECT_EQ(r.err, c.err) << line;
-  }
-}
+using Case = symdyn::testing_cli::CommandCase;
+using symdyn::testing_cli::expect_cases;
 
 TEST(LanguageCommands, ExpressionsInAndOut) {
   expect_cases({
@@ -75,7 +57,7 @@ TEST(LanguageCommands, ExpressionsInAndOut) {
   // The written DFA reads back; toregex's text reads back to the same language.
   const std::string out = scratch_path("abb.dfa");
   ASSERT_EQ(symdyn({"regex", "(a|b)*abb", "-o", out}).status, 0);
-  EXPECT_EQ(contents(out), kAbb);
+  EXPECT_EQ(slurp(out), kAbb);
   const std::string text = symdyn({"toregex", out}).out;
   EXPECT_EQ(symdyn({"equivalent", out, "re:" + text.substr(0, text.size() - 1)}).status, 0);
 }
@@ -168,13 +150,13 @@ TEST(LanguageCommands, ConvertKeepsTheLanguageInEveryForm) {
   const std::string mata = scratch_path("m.mata"), att = scratch_path("m.att"),
                     value = scratch_path("m.fa");
   ASSERT_EQ(symdyn({"convert", "re:(a|b)*ab", mata}).status, 0);
-  EXPECT_EQ(contents(mata),
+  EXPECT_EQ(slurp(mata),
             "@NFA-explicit\n%Alphabet-auto\n%Initial q0\n%Final q2\nq0 0 q1\nq0 1 q0\nq1 0 q1\n"
             "q1 1 q2\nq2 0 q1\nq2 1 q0\n");
   ASSERT_EQ(symdyn({"convert", mata, att}).status, 0);
-  EXPECT_EQ(contents(att), "0 2 1\n0 0 2\n1 2 1\n1 0 2\n2 2 1\n2 1 2\n1\n");
+  EXPECT_EQ(slurp(att), "0 2 1\n0 0 2\n1 2 1\n1 0 2\n2 2 1\n2 1 2\n1\n");
   ASSERT_EQ(symdyn({"convert", att, value}).status, 0);
-  EXPECT_EQ(contents(value).substr(0, 3), "FA\n");
+  EXPECT_EQ(slurp(value).substr(0, 3), "FA\n");
   for (const std::string& f : {mata, att, value})
     EXPECT_EQ(symdyn({"equivalent", f, "re:(a|b)*ab"}).status, 0) << f;
   EXPECT_EQ(symdyn({"minimize", "--method", "brzozowski", att}).out,

@@ -25,23 +25,8 @@ using symdyn::testing_cli::file_with;
 using symdyn::testing_cli::Result;
 using symdyn::testing_cli::symdyn;
 
-struct Case {
-  std::vector<std::string> args;
-  int status;
-  std::string out;
-  std::string err;
-};
-
-void expect_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    const Result r = symdyn(c.args);
-    std::string line;
-    for (const std::string& a : c.args) line += a + " ";
-    EXPECT_EQ(r.status, c.status) << line << r.err;
-    EXPECT_EQ(r.out, c.out) << line;
-    EXPECT_EQ(r.err, c.err) << line;
-  }
-}
+using Case = symdyn::testing_cli::CommandCase;
+using symdyn::testing_cli::expect_cases;
 
 std::string regex_out(const std::string& expr, int letters) {
   return symdyn({"regex", expr, "--letters", std::to_string(letters)}).out;

@@ -17,10 +17,7 @@ using symdyn::testing_cli::Result;
 using symdyn::testing_cli::scratch_path;
 using symdyn::testing_cli::symdyn;
 
-std::string contents(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using symdyn::testing_cli::slurp;
 
 // Words over a, b that end in ab: three states, 1 initial, 3 final.
 const char kEndsInAb[] = "FA\n3 2\n1 1\n1\n3\n1 1 1\n1 2 1\n1 1 2\n2 2 3\n";
@@ -74,7 +71,7 @@ TEST(Pipeline, DeterminizeThenMinimizeThroughStdin) {
   const Result direct = symdyn({"minimize", fa, out});
   EXPECT_EQ(direct.status, 0) << direct.err;
   EXPECT_EQ(direct.out, "");
-  EXPECT_EQ(contents(out), min.out);
+  EXPECT_EQ(slurp(out), min.out);
   // A DFA passes determinize unchanged.
   EXPECT_EQ(symdyn({"determinize", "-", "-"}, det.out).out, det.out);
   std::remove(out.c_str());
@@ -306,7 +303,7 @@ TEST(Dot, ManyEdgesAreDrawnWithoutAQuadraticSearch) {
       symdyn::testing_cli::run_scripts({"ulimit -t 20; exec '" + symdyn::testing_cli::kSymdyn +
                                         "' dot '" + in + "' > '" + out + "'"})[0];
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string dot = contents(out);
+  const std::string dot = slurp(out);
   EXPECT_EQ(std::count(dot.begin(), dot.end(), '\n'), 3 + kStates + 2 * kStates + 1);
   EXPECT_NE(dot.find("\n  1 -> 1 [label=\"a,c\"];\n  1 -> 2 [label=\"b\"];\n  2 -> 8 "),
             std::string::npos);

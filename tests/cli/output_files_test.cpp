@@ -24,22 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class OutputFiles : public ::testing::Test {
+class OutputFiles : public test_support::ScratchDir {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "symdyn-out-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
   void TearDown() override {
     std::error_code ec;
     fs::permissions(dir_ / "locked", fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ScratchDir::TearDown();
   }
   int temporaries() const {
     int count = 0;
@@ -49,34 +39,7 @@ class OutputFiles : public ::testing::Test {
     }
     return count;
   }
-
-  fs::path dir_;
 };
-
-// The "k-th letter from the end is a" machine: 2^(k+1) states once determinized.
-std::string nth_from_end(int k) {
-  std::string text = "SA\n" + std::to_string(k + 2) + " 2\n1 1 1\n1 2 1\n1 1 2\n";
-  for (int q = 2; q <= k + 1; ++q) {
-    text += std::to_string(q) + " 1 " + std::to_string(q + 1) + "\n";
-    text += std::to_string(q) + " 2 " + std::to_string(q + 1) + "\n";
-  }
-  return text;
-}
-
-pid_t start(const std::vector<std::string>& args) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>("symdyn")};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(kSymdyn.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
-}
 
 // Every writer, killed at random moments of its run: the output stays the old file or
 // becomes the new one, and the next complete run removes the temporaries the kills left.
@@ -99,26 +62,26 @@ TEST_F(OutputFiles, SigkillDuringAWriteLeavesTheOldOrTheNewFile) {
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(symdyn(w.args).status, 0) << w.out;
     const auto took = std::chrono::steady_clock::now() - t0;
-    const std::string fresh = read(w.out);
+    const std::string fresh = slurp(w.out);
     ASSERT_GT(fresh.size(), 100000u) << w.out;
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
     int killed_mid_write = 0;
     for (int round = 0; round < 12; ++round) {
       std::ofstream(w.out, std::ios::trunc) << old;
-      const pid_t pid = start(w.args);
+      const pid_t pid = start_symdyn(w.args);
       std::this_thread::sleep_for(std::chrono::microseconds(
           std::uniform_int_distribution<int64_t>(0, std::max<int64_t>(micros, 1))(rng)));
       kill(pid, SIGKILL);
       int status = 0;
       waitpid(pid, &status, 0);
-      const std::string now = read(w.out);
+      const std::string now = slurp(w.out);
       EXPECT_TRUE(now == old || now == fresh)
           << w.out << " round " << round << ": " << now.size() << " bytes";
       killed_mid_write += WIFSIGNALED(status) ? 1 : 0;
     }
     EXPECT_GT(killed_mid_write, 0) << w.out;
     ASSERT_EQ(symdyn(w.args).status, 0) << w.out;
-    EXPECT_EQ(read(w.out), fresh);
+    EXPECT_EQ(slurp(w.out), fresh);
     EXPECT_EQ(temporaries(), 0) << w.out;
   }
 }
@@ -151,7 +114,7 @@ TEST_F(OutputFiles, AFileInADirectoryThatIsNotWritableIsLeftAsItWas) {
     EXPECT_EQ(runs[i].status, 1);
     EXPECT_EQ(runs[i].err,
               "error: cannot replace " + outs[i] + " safely: its directory is not writable\n");
-    EXPECT_EQ(read(outs[i]), "an earlier result\n");
+    EXPECT_EQ(slurp(outs[i]), "an earlier result\n");
   }
 }
 

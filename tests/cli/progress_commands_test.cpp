@@ -16,12 +16,7 @@ using symdyn::testing_cli::scratch_path;
 using symdyn::testing_cli::symdyn;
 using symdyn::testing_cli::symdyn_on_terminal;
 
-std::string contents(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using symdyn::testing_cli::slurp;
 
 // The words whose 21st letter from the end is a: its subset automaton has 2^21 states, a
 // couple of seconds of determinization.
@@ -51,7 +46,7 @@ TEST(Progress, LongMachineWorkDrawsALineOnATerminalOnly) {
   const Result piped = symdyn({"minimize", in, quiet});
   ASSERT_EQ(piped.status, 0);
   EXPECT_EQ(piped.err, "");
-  EXPECT_TRUE(contents(quiet) == contents(out));
+  EXPECT_TRUE(slurp(quiet) == slurp(out));
 }
 
 }  // namespace

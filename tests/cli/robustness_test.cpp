@@ -19,30 +19,19 @@
 
 namespace {
 
+using symdyn::testing_cli::nth_from_end;
 using symdyn::testing_cli::Result;
 using symdyn::testing_cli::run_scripts;
+using symdyn::testing_cli::slurp;
+using symdyn::testing_cli::start_symdyn;
 using symdyn::testing_cli::symdyn;
 namespace fs = std::filesystem;
 
-class Robustness : public ::testing::Test {
+class Robustness : public symdyn::test_support::ScratchDir {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "symdyn-robust-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
   std::string write(const std::string& name, const std::string& text) const {
     std::ofstream(path(name), std::ios::binary) << text;
     return path(name);
-  }
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
@@ -56,41 +45,10 @@ class Robustness : public ::testing::Test {
       return n.size() > 4 && n.compare(n.size() - 4, 4, ".tmp") == 0;
     });
   }
-
-  fs::path dir_;
 };
-
-// The "k-th letter from the end is a" machine: its subset automaton has 2^(k+1) states, so
-// its DFA file is large.
-std::string nth_from_end(int k) {
-  std::string text = "SA\n" + std::to_string(k + 2) + " 2\n1 1 1\n1 2 1\n1 1 2\n";
-  for (int q = 2; q <= k + 1; ++q) {
-    text += std::to_string(q) + " 1 " + std::to_string(q + 1) + "\n";
-    text += std::to_string(q) + " 2 " + std::to_string(q + 1) + "\n";
-  }
-  return text;
-}
 
 std::string sh_quote(const std::string& s) {
   return "'" + s + "'";
-}
-
-// A running symdyn command with its output thrown away; its standard input is `input` when
-// given.
-pid_t start_symdyn(const std::vector<std::string>& args, int input = -1) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (input >= 0) dup2(input, 0);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>("symdyn")};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(symdyn::testing_cli::kSymdyn.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
 }
 
 // The exit status once the process ends within `limit`, else -1 (and the process is killed).
@@ -111,7 +69,7 @@ TEST_F(Robustness, AFailedWriteLeavesThePreviousOutput) {
   const std::string machine = write("m.sa", nth_from_end(9));
   const std::string out = path("out.dfa");
   ASSERT_EQ(symdyn({"determinize", machine, out}).status, 0);
-  const std::string good = read(out);
+  const std::string good = slurp(out);
   ASSERT_GT(good.size(), 4096u);
   write("old.png", "an earlier image");
   // A file size limit makes the writes fail on a regular file as a full disk would.
@@ -124,8 +82,8 @@ TEST_F(Robustness, AFailedWriteLeavesThePreviousOutput) {
   EXPECT_EQ(runs[0].err, "error: cannot write " + out + ": File too large\n");
   EXPECT_EQ(runs[1].status, 1);
   EXPECT_EQ(runs[1].err, "error: cannot write " + path("old.png") + ": File too large\n");
-  EXPECT_EQ(read(out), good);
-  EXPECT_EQ(read(path("old.png")), "an earlier image");
+  EXPECT_EQ(slurp(out), good);
+  EXPECT_EQ(slurp(path("old.png")), "an earlier image");
   EXPECT_EQ(names(), (std::vector<std::string>{"m.sa", "old.png", "out.dfa"}));
 }
 
@@ -164,7 +122,7 @@ TEST_F(Robustness, SigtermDuringAWriteLeavesThePreviousOutput) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   kill(pid, SIGTERM);
   EXPECT_EQ(wait_for(pid, std::chrono::seconds(10)), 143);
-  EXPECT_EQ(read(image), "an earlier image");
+  EXPECT_EQ(slurp(image), "an earlier image");
   EXPECT_EQ(names(), std::vector<std::string>{"diagram.pbm"});
 }
 

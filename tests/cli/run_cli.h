@@ -22,6 +22,7 @@ namespace symdyn::testing_cli {
 
 using test_support::Result;
 using test_support::run_program;
+using test_support::slurp;
 namespace detail = test_support::detail;
 
 const std::string kBinDir = SYMDYN_BIN_DIR;
@@ -53,6 +54,55 @@ inline std::string file_with(const std::string& name, const std::string& text) {
 /// The symdyn program with these arguments.
 inline Result symdyn(const std::vector<std::string>& args, const std::string& input = "") {
   return run_program(kSymdyn, "symdyn", args, input);
+}
+
+/// A running symdyn command with its output thrown away; its standard input is `input` when
+/// given. The caller waits for it.
+inline pid_t start_symdyn(const std::vector<std::string>& args, int input = -1) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (input >= 0) dup2(input, 0);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv{const_cast<char*>("symdyn")};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(kSymdyn.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+/// A command line of symdyn and what it must answer: status, standard output, standard error.
+struct CommandCase {
+  std::vector<std::string> args;
+  int status;
+  std::string out;
+  std::string err;
+};
+
+/// Runs every case and compares its answers byte for byte.
+inline void expect_cases(const std::vector<CommandCase>& cases) {
+  for (const CommandCase& c : cases) {
+    const Result r = symdyn(c.args);
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    EXPECT_EQ(r.status, c.status) << line << r.err;
+    EXPECT_EQ(r.out, c.out) << line;
+    EXPECT_EQ(r.err, c.err) << line;
+  }
+}
+
+/// The semiautomaton text of the "k-th letter from the end is a" machine: k + 2 states, and
+/// 2^(k+1) once determinized, so its DFA file is large.
+inline std::string nth_from_end(int k) {
+  std::string text = "SA\n" + std::to_string(k + 2) + " 2\n1 1 1\n1 2 1\n1 1 2\n";
+  for (int q = 2; q <= k + 1; ++q) {
+    text += std::to_string(q) + " 1 " + std::to_string(q + 1) + "\n";
+    text += std::to_string(q) + " 2 " + std::to_string(q + 1) + "\n";
+  }
+  return text;
 }
 
 /// The symdyn program with its standard error on a terminal (a raw pseudo-terminal that the

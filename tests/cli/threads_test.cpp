@@ -20,11 +20,6 @@ struct Case {
   std::string out;   // a file it writes, or "" for its standard output
 };
 
-std::string read(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::vector<Case> cases() {
   // Machines of 3 states take the unpacked engine, which shares rows out between threads.
   const std::string png = scratch_path("threads.png");
@@ -44,7 +39,7 @@ void expect_as_with_one_thread(const std::string& prefix, const std::string& lim
     const std::string alone = kSymdyn + " " + c.args + " --jobs 1";
     const Result want = run_scripts({alone})[0];
     ASSERT_EQ(want.status, 0) << c.args << ": " << want.err;
-    const std::string want_file = c.out.empty() ? "" : read(c.out);
+    const std::string want_file = c.out.empty() ? "" : slurp(c.out);
     if (!c.out.empty()) std::filesystem::remove(c.out);
     const Result got = run_scripts({prefix + "bash -c '" + limit + "; exec " + kSymdyn + " " +
                                     c.args + " --jobs " + jobs + "'"})[0];
@@ -52,7 +47,7 @@ void expect_as_with_one_thread(const std::string& prefix, const std::string& lim
     EXPECT_EQ(got.err, "") << c.args << " under " << limit;
     EXPECT_EQ(got.out, want.out) << c.args << " under " << limit;
     if (!c.out.empty()) {
-      EXPECT_EQ(read(c.out), want_file) << c.args << " under " << limit;
+      EXPECT_EQ(slurp(c.out), want_file) << c.args << " under " << limit;
       // No temporary of this file is left (other tests write beside it at the same time).
       const std::filesystem::path file(c.out);
       const std::string stem = "." + file.filename().string() + ".";

@@ -3,36 +3,25 @@
 #include "../../core/cgroup.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "support.h"
 
 namespace symdyn {
 namespace {
 
 namespace fs = std::filesystem;
 
-class CgroupLimit : public ::testing::Test {
+class CgroupLimit : public test_support::ScratchDir {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "symdyn-cg-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   // Writes `text` to the file `name` under the scratch directory, making its folders.
   void put(const std::string& name, const std::string& text) const {
     fs::create_directories((dir_ / name).parent_path());
     std::ofstream(dir_ / name) << text << "\n";
   }
-  std::string at(const std::string& name) const { return (dir_ / name).string(); }
-
-  fs::path dir_;
 };
 
 TEST_F(CgroupLimit, TheSmallestLimitOverTheGroupAndItsAncestorsInEitherVersion) {
@@ -43,9 +32,9 @@ TEST_F(CgroupLimit, TheSmallestLimitOverTheGroupAndItsAncestorsInEitherVersion) 
   put("mem/x/y/memory.limit_in_bytes", "536870912");
   put("mem/x/memory.limit_in_bytes", "9223372036854771712");
   put("mem/memory.limit_in_bytes", "9223372036854771712");
-  const std::string v2 = "30 20 0:26 / " + at("unified") + " rw - cgroup2 cgroup2 rw\n";
-  const std::string v1 = "40 36 0:36 / " + at("mem") + " rw,relatime - cgroup cgroup rw,memory\n";
-  const std::string other = "41 36 0:37 / " + at("cpu") + " rw - cgroup cgroup rw,cpu,cpuacct\n";
+  const std::string v2 = "30 20 0:26 / " + path("unified") + " rw - cgroup2 cgroup2 rw\n";
+  const std::string v1 = "40 36 0:36 / " + path("mem") + " rw,relatime - cgroup cgroup rw,memory\n";
+  const std::string other = "41 36 0:37 / " + path("cpu") + " rw - cgroup cgroup rw,cpu,cpuacct\n";
   const uint64_t mib = 1 << 20;
   struct Case {
     std::string cgroup, mountinfo;
@@ -69,10 +58,11 @@ TEST_F(CgroupLimit, AHierarchyMountedFromTheProcesssOwnGroup) {
   // In a container the mount's root is the group itself, and the mount point holds its files.
   put("mem/memory.limit_in_bytes", "268435456");
   put("my group/memory.max", "134217728");
-  const std::string v1 = "40 36 0:36 /docker/abc " + at("mem") + " rw - cgroup cgroup rw,memory\n";
+  const std::string v1 =
+      "40 36 0:36 /docker/abc " + path("mem") + " rw - cgroup cgroup rw,memory\n";
   EXPECT_EQ(cgroup_memory_limit("4:memory:/docker/abc\n", v1), 268435456u);
   // A path escaped as the kernel escapes blanks.
-  std::string point = at("my group");
+  std::string point = path("my group");
   point.replace(point.find(' '), 1, "\\040");
   const std::string v2 = "30 20 0:26 / " + point + " rw - cgroup2 cgroup2 rw\n";
   EXPECT_EQ(cgroup_memory_limit("0::/\n", v2), 134217728u);

@@ -35,21 +35,6 @@ inline UList read_text(const std::string& text) {
   return read_atom_raw(is);
 }
 
-/// A fresh directory per test, removed afterwards.
-class ScratchDir : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "symdyn-io-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  std::filesystem::path dir_;
-};
+using test_support::ScratchDir;
 
 }  // namespace symdyn::io_test
