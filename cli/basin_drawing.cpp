@@ -11,6 +11,7 @@
 #include "args.h"
 #include "automaton.h"
 #include "image.h"
+#include "value_file.h"
 
 namespace symdyn::cli {
 
@@ -58,7 +59,7 @@ std::string cells_text(uint64_t x, uint32_t n, uint32_t k) {
 void write_basins_dot(const CA& ca, uint32_t n, const std::string& path) {
   const Field field(ca, n);
   AtomicFile out;
-  if (!out.open(path)) input_error("cannot open " + path + " for writing: " + out.error());
+  open_output(out, path);
   std::ostream& os = out.stream();
   os << "digraph basins {\n  node [shape=circle, fontsize=8];\n";
   for (uint64_t x = 0; x < field.states; ++x) {

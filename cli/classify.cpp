@@ -20,6 +20,7 @@
 #include "parallel.h"
 #include "progress.h"
 #include "seed.h"
+#include "value_file.h"
 
 namespace symdyn::cli {
 
@@ -272,7 +273,7 @@ int run(const Command& self, int argc, char** argv) {
     for (uint64_t p : todo) {
       const std::string path = piece_path(dir, p, pieces, q.json);
       AtomicFile out;
-      if (!out.open(path)) input_error("cannot open " + path + " for writing: " + out.error());
+      open_output(out, path);
       WorkList list;
       list.first = piece_start(p);
       list.count = mpz_class(piece_start(p + 1) - list.first).get_ui();

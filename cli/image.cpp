@@ -11,6 +11,7 @@
 #include <symdyn/diagnostics.h>
 
 #include "args.h"
+#include "value_file.h"
 
 namespace symdyn::cli {
 
@@ -50,8 +51,7 @@ BitmapWriter::BitmapWriter(const std::string& path, ImageFormat format, uint32_t
       packed_(format == ImageFormat::kPngRgb ? 0 : (width + 7) / 8, 0) {
   if (!file_.open(path)) {
     std::fflush(stdout);
-    print_error(file_.unsafe() ? file_.error()
-                               : "cannot open " + path + " for writing: " + file_.error());
+    print_error(open_failure(file_, path));
     std::exit(kExitInput);
   }
   if (format_ == ImageFormat::kPbm) {

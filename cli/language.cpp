@@ -376,7 +376,7 @@ int run_convert(const Command& self, int argc, char** argv) {
         fa_from_dfa(dfa_value(value), M);
     }
     AtomicFile file;
-    if (!file.open(out)) input_error("cannot open " + out + " for writing: " + file.error());
+    open_output(file, out);
     to == Form::mata ? write_mata(file.stream(), M) : write_att(file.stream(), M);
     if (!file.commit()) input_error("cannot write " + out + ": " + file.error());
     return kExitOk;

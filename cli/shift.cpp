@@ -70,7 +70,7 @@ void write_machine(const SA& sa, const std::string& path) {
   }
   // Through a temporary file: a failed or interrupted run leaves an earlier OUT intact.
   AtomicFile out;
-  if (!out.open(path)) input_error("cannot open " + path + " for writing: " + out.error());
+  open_output(out, path);
   write_atom_raw(out.stream(), value, true);
   if (!out.commit()) input_error("cannot write " + path + ": " + out.error());
 }

@@ -57,11 +57,17 @@ void write_value(const UList& value, const std::string& path) {
   }
   // Through a temporary file: a failed or interrupted run leaves an earlier OUT intact.
   AtomicFile out;
-  if (!out.open(path))
-    input_error(out.unsafe() ? out.error()
-                             : "cannot open " + path + " for writing: " + out.error());
+  open_output(out, path);
   write_atom_raw(out.stream(), value, true);
   if (!out.commit()) input_error("cannot write " + path + ": " + out.error());
+}
+
+std::string open_failure(const AtomicFile& out, const std::string& path) {
+  return out.unsafe() ? out.error() : "cannot open " + path + " for writing: " + out.error();
+}
+
+void open_output(AtomicFile& out, const std::string& path) {
+  if (!out.open(path)) input_error(open_failure(out, path));
 }
 
 }  // namespace symdyn::cli

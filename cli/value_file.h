@@ -5,6 +5,7 @@
 #include <string>
 
 #include <symdyn/atom.h>
+#include <symdyn/atomicfile.h>
 
 namespace symdyn::cli {
 
@@ -20,5 +21,12 @@ UList read_value(const std::string& path);
 /// Writes a machine value in the file form to `path` ("-": stdout), a file through a
 /// temporary one, so that a failed or interrupted run leaves an earlier file intact.
 void write_value(const UList& value, const std::string& path);
+
+/// The message for an output file that `out.open(path)` refused: the writer's own when it will
+/// not replace the file safely, else "cannot open PATH for writing: WHY".
+std::string open_failure(const AtomicFile& out, const std::string& path);
+
+/// Opens `out` on `path`, or ends the command with the input error of `open_failure`.
+void open_output(AtomicFile& out, const std::string& path);
 
 }  // namespace symdyn::cli

@@ -91,7 +91,9 @@ TEST_F(OutputFiles, AFileInADirectoryThatIsNotWritableIsLeftAsItWas) {
   std::ofstream(machine) << nth_from_end(2);
   const std::string locked = path("locked");
   fs::create_directory(locked);
-  const std::vector<std::string> outs = {locked + "/out.dfa", locked + "/out.png"};
+  const std::vector<std::string> outs = {locked + "/out.dfa", locked + "/out.png",
+                                         locked + "/out.mata", locked + "/cover.sa",
+                                         locked + "/basins.dot"};
   for (const std::string& out : outs) {
     std::ofstream(out) << "an earlier result\n";
     chmod(out.c_str(), 0666);
@@ -109,6 +111,9 @@ TEST_F(OutputFiles, AFileInADirectoryThatIsNotWritableIsLeftAsItWas) {
   const std::vector<Result> runs = run_scripts({
       prefix + kSymdyn + " determinize " + machine + " " + outs[0],
       prefix + kSymdyn + " draw 30 --len 40 --steps 40 -o " + outs[1],
+      prefix + kSymdyn + " convert " + machine + " " + outs[2],
+      prefix + kSymdyn + " shift --full 2 --fischer " + outs[3],
+      prefix + kSymdyn + " basins 30 --len 4 --dot " + outs[4],
   });
   for (size_t i = 0; i < outs.size(); ++i) {
     EXPECT_EQ(runs[i].status, 1);
