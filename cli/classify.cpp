@@ -43,7 +43,8 @@ int run(const Command& self, int argc, char** argv) {
                          {"--format", true},
                          {"--jobs", true},
                          {"--witness", false},
-                         {"--welch", false}},
+                         {"--welch", false},
+                         {"--neighbourhood", false}},
                         argc, argv);
   const uint64_t width = parse_number(args, "--width", args.value("--width", "3"), 1, 4096);
   const uint64_t k = parse_number(args, "--states", args.value("--states", "2"), 2, 4096);
@@ -65,6 +66,7 @@ int run(const Command& self, int argc, char** argv) {
   const unsigned jobs = parse_jobs(args);
   const bool witness = args.has("--witness");
   const bool welch = args.has("--welch");
+  const bool neighbourhood = args.has("--neighbourhood");
 
   mpz_class rules;  // K^(K^W), the number of rules
   mpz_ui_pow_ui(rules.get_mpz_t(), k, table);
@@ -114,7 +116,7 @@ int run(const Command& self, int argc, char** argv) {
       const int balanced =
           block == 1 && cls != 0 ? 1 : balanced_ca(ca, static_cast<uint32_t>(block));
       const std::string rule = ca.rule.get_str();
-      const std::string extra = certificate_columns(ca, cls, witness, welch, json);
+      const std::string extra = certificate_columns(ca, cls, witness, welch, json, neighbourhood);
       if (json) {
         lines += "{\"rule\":" + rule + ",\"class\":" + std::to_string(cls) +
                  ",\"balanced\":" + std::to_string(balanced) + extra + "}\n";
@@ -151,7 +153,8 @@ int run(const Command& self, int argc, char** argv) {
 const Command kClassifyCommand = {
     "classify",
     "classify [--width W] [--states K] [--block M] (RULE... | --all) [--shard I/N]\n"
-    "                    [--format csv|json] [--jobs J] [--witness] [--welch]",
+    "                    [--format csv|json] [--jobs J] [--witness] [--welch]\n"
+    "                    [--neighbourhood]",
     "class of the global map and balance of cellular automata",
     "Classifies cellular automata of neighbourhood width W over K cell states by their global\n"
     "map on bi-infinite configurations, and tests the balance of their rule tables. Writes one\n"
@@ -182,6 +185,10 @@ const Command kClassifyCommand = {
     "the number of preimages of a doubly transitive configuration (equal to M); empty for a\n"
     "map that is not onto (null in JSON). The orphan and index searches run over sets of\n"
     "de Bruijn words and can take long for wide rules.\n"
+    "With --neighbourhood two columns follow (last): neighbourhood,neighbourhood_offset, the\n"
+    "number of cells in the shortest block of the window that the new state depends on and\n"
+    "the position of its first cell relative to the updated cell (window cell j is at\n"
+    "j-W/2); 0,0 for a constant rule.\n"
     "\n"
     "Rule numbers follow the usual numbering of elementary automata: digit d of the rule in\n"
     "base K is the new state of a cell whose window, read as a base-K number with the\n"
@@ -201,12 +208,14 @@ const Command kClassifyCommand = {
     "                with the same contents for every J\n"
     "  --witness     add the witness column\n"
     "  --welch       add the Welch index and degree columns\n"
+    "  --neighbourhood  add the neighbourhood size and offset columns\n"
     "\n"
     "Limits: K^W at most 4096 table entries; K^(M+W-1) at most 2^24.\n"
     "\n"
     "examples:\n"
     "  symdyn classify 30 90 110 170\n"
     "  symdyn classify --witness --welch 30 90 110 170\n"
+    "  symdyn classify --neighbourhood 170 204 51 0\n"
     "  symdyn classify --width 4 --all > width4.csv\n"
     "  symdyn classify --width 2 --states 3 --block 3 --all\n"
     "  symdyn classify --width 5 --all --shard 0/64 > part0.csv\n",
