@@ -2,14 +2,16 @@
 // against a plain walk that steps one configuration at a time cell by cell and keeps the
 // whole graph in arrays (13 bytes per configuration, so it runs up to 2^26 unless
 // SYMDYN_BENCH_REFERENCE_CELLS says more), and against peeling the trees in rounds to the
-// end (walk_below 0, the path before the walks down the trees; rounds_s). The counters give
-// the times and their ratios; the statistics are compared whenever two run.
+// end (walk_below 0, the path before the walks down the trees; rounds_s, run after the new
+// path unless SYMDYN_BENCH_ROUNDS_FIRST=1). The counters give the times and their ratios;
+// the statistics are compared whenever two run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -82,6 +84,8 @@ void BM_RingBasins(benchmark::State& state) {
   const CA ca = bench_rule(rule);
   const char* limit = std::getenv("SYMDYN_BENCH_REFERENCE_CELLS");
   const uint32_t reference_cells = limit != nullptr ? static_cast<uint32_t>(std::atoi(limit)) : 26;
+  const char* order = std::getenv("SYMDYN_BENCH_ROUNDS_FIRST");
+  const bool rounds_first = order != nullptr && std::string(order) == "1";
   double fast = 0, plain = 0, rounds = 0;
   bool same = true;
   const auto agree = [](const BasinStats& r, const BasinStats& s) {
@@ -89,22 +93,25 @@ void BM_RingBasins(benchmark::State& state) {
            r.cyclic == s.cyclic;
   };
   for (auto _ : state) {
-    BasinStats s;
+    // The run that comes second tends to find huge pages ready: SYMDYN_BENCH_ROUNDS_FIRST=1
+    // gives that advantage to the new path, so both orders can be measured.
+    BasinStats s, r;
+    const auto time_rounds = [&]() {
+      const auto start = std::chrono::steady_clock::now();
+      ring_basins(ca, n, 0, r, 0);
+      rounds = seconds_since(start);
+    };
+    if (rounds_first) time_rounds();
     auto start = std::chrono::steady_clock::now();
     ring_basins(ca, n, 0, s);
     fast = seconds_since(start);
-    {
-      BasinStats r;
-      start = std::chrono::steady_clock::now();
-      ring_basins(ca, n, 0, r, 0);
-      rounds = seconds_since(start);
-      same = same && agree(r, s);
-    }
+    if (!rounds_first) time_rounds();
+    same = same && agree(r, s);
     if (rule >= 0 && n <= reference_cells) {
       start = std::chrono::steady_clock::now();
-      const BasinStats r = plain_walk(rule, n);
+      const BasinStats walked = plain_walk(rule, n);
       plain = seconds_since(start);
-      same = same && agree(r, s);
+      same = same && agree(walked, s);
     }
     state.counters["max_transient"] = static_cast<double>(s.max_transient);
   }
