@@ -1,14 +1,17 @@
 // The state-transition statistics of a ring (symdyn basins) on 2^24 .. 2^32 configurations,
 // against a plain walk that steps one configuration at a time cell by cell and keeps the
 // whole graph in arrays (13 bytes per configuration, so it runs up to 2^26 unless
-// SYMDYN_BENCH_REFERENCE_CELLS says more). The counters give both times and their ratio; the
-// statistics are compared whenever both run.
+// SYMDYN_BENCH_REFERENCE_CELLS says more), and against peeling the trees in rounds to the
+// end (walk_below 0, the path before the walks down the trees; rounds_s, run after the new
+// path unless SYMDYN_BENCH_ROUNDS_FIRST=1). The counters give the times and their ratios;
+// the statistics are compared whenever two run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -67,29 +70,55 @@ BasinStats plain_walk(int rule, uint32_t n) {
   return s;
 }
 
+// Elementary rules by number; -1 is a width-5 rule drawn once (its number fixed here).
+CA bench_rule(int rule) {
+  if (rule >= 0) return CA(3, 2, rule);
+  CA ca(5, 2, 0);
+  ca.rule = 2914322361u;
+  return ca;
+}
+
 void BM_RingBasins(benchmark::State& state) {
   const int rule = static_cast<int>(state.range(0));
   const auto n = static_cast<uint32_t>(state.range(1));
+  const CA ca = bench_rule(rule);
   const char* limit = std::getenv("SYMDYN_BENCH_REFERENCE_CELLS");
   const uint32_t reference_cells = limit != nullptr ? static_cast<uint32_t>(std::atoi(limit)) : 26;
-  double fast = 0, plain = 0;
+  const char* order = std::getenv("SYMDYN_BENCH_ROUNDS_FIRST");
+  const bool rounds_first = order != nullptr && std::string(order) == "1";
+  double fast = 0, plain = 0, rounds = 0;
   bool same = true;
+  const auto agree = [](const BasinStats& r, const BasinStats& s) {
+    return r.indegree == s.indegree && r.cycles == s.cycles && r.max_transient == s.max_transient &&
+           r.cyclic == s.cyclic;
+  };
   for (auto _ : state) {
-    BasinStats s;
+    // The run that comes second tends to find huge pages ready: SYMDYN_BENCH_ROUNDS_FIRST=1
+    // gives that advantage to the new path, so both orders can be measured.
+    BasinStats s, r;
+    const auto time_rounds = [&]() {
+      const auto start = std::chrono::steady_clock::now();
+      ring_basins(ca, n, 0, r, 0);
+      rounds = seconds_since(start);
+    };
+    if (rounds_first) time_rounds();
     auto start = std::chrono::steady_clock::now();
-    ring_basins(CA(3, 2, rule), n, 0, s);
+    ring_basins(ca, n, 0, s);
     fast = seconds_since(start);
-    if (n <= reference_cells) {
+    if (!rounds_first) time_rounds();
+    same = same && agree(r, s);
+    if (rule >= 0 && n <= reference_cells) {
       start = std::chrono::steady_clock::now();
-      const BasinStats r = plain_walk(rule, n);
+      const BasinStats walked = plain_walk(rule, n);
       plain = seconds_since(start);
-      same = r.indegree == s.indegree && r.cycles == s.cycles &&
-             r.max_transient == s.max_transient && r.cyclic == s.cyclic;
+      same = same && agree(walked, s);
     }
     state.counters["max_transient"] = static_cast<double>(s.max_transient);
   }
-  if (!same) state.SkipWithError("the statistics differ from the plain walk");
+  if (!same) state.SkipWithError("the statistics differ from a reference");
   state.counters["basins_s"] = fast;
+  state.counters["rounds_s"] = rounds;
+  state.counters["rounds_ratio"] = rounds / fast;
   state.counters["cores"] = std::thread::hardware_concurrency();
   if (plain > 0) {
     state.counters["plain_walk_s"] = plain;
@@ -97,7 +126,7 @@ void BM_RingBasins(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RingBasins)
-    ->ArgsProduct({{110, 30, 90}, {24, 26, 28, 30, 32}})
+    ->ArgsProduct({{110, 30, 90, 54, -1}, {24, 26, 28, 30, 32}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

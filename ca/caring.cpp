@@ -1,3 +1,5 @@
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -5,9 +7,11 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <symdyn/budget.h>
@@ -139,6 +143,22 @@ class RingStepper {
 
 uint64_t power_of(uint32_t k, uint32_t n) {
   return bounded_power(k, n, UINT64_MAX);
+}
+
+// Sizes `v` to `words` zero words, asking for huge pages first: the counters and bit sets
+// are read at random, and small pages would cost an address-translation miss on nearly
+// every access.
+void assign_huge(std::vector<uint64_t>& v, uint64_t words) {
+  v.clear();
+  v.reserve(words);
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHugePage = uintptr_t{1} << 21;
+  const uintptr_t first =
+      (reinterpret_cast<uintptr_t>(v.data()) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(v.data() + words)) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+  v.assign(words, 0);
 }
 
 // The number of preimages of every configuration: 4 bits per configuration (15 meaning
@@ -333,19 +353,137 @@ class SpinBarrier {
   std::atomic<uint64_t> generation_{0};
 };
 
+// Finishes the peeling from a frontier `list` of configurations that all lie `height` steps
+// above the Garden-of-Eden leaves, without rounds: a thread follows each configuration down
+// its tree for as long as it releases the last preimage of its image, and a configuration
+// reached from several preimages takes the greatest height among them (kept aside until its
+// last preimage arrives). The heights are the peeling rounds, so the greatest is the last
+// round; the set of configurations left (the cycles) is the same whatever the order. Each
+// thread keeps 32 walks in step, so the counters of their next images load side by side.
+uint64_t walk_tail(Preimages& p, const RingStepper& proto, unsigned jobs,
+                   const std::vector<uint64_t>& list, uint64_t height) {
+  struct Pending {
+    uint64_t height, owed;
+  };
+  struct Stripe {
+    std::mutex mutex;
+    std::unordered_map<uint64_t, Pending> pending;
+  };
+  constexpr uint64_t kStripes = 1024;
+  const std::unique_ptr<Stripe[]> stripes(new Stripe[kStripes]);
+  std::atomic<uint64_t> entries{0}, next_chunk{0};
+  std::atomic<bool> stop{false};
+  std::mutex charge_mutex;
+  MemoryCharge charge;
+  constexpr uint64_t kEntryBytes = 64;
+  const uint64_t chunk = std::max<uint64_t>(64, list.size() / (uint64_t{64} * std::max(jobs, 1u)));
+  // Releases one preimage of y, which lies `above` rounds up; true when it was the last, with
+  // the height of y in `out`. A counter of 1 is ours alone. A larger one is not lowered
+  // until its last preimage arrives: the releases before are owed in `pending` (under the
+  // lock of y's stripe), so the counter never shows 1 while heights wait there.
+  const auto release = [&](uint64_t y, uint64_t above, uint64_t& out) {
+    if (p.nibble(y) == 1) {
+      p.release<true>(y);
+      out = above;
+      return true;
+    }
+    Stripe& stripe = stripes[y % kStripes];
+    std::unique_lock<std::mutex> lock(stripe.mutex);
+    uint64_t left = p.nibble(y);
+    std::size_t overflow = 0;
+    if (left == 15) {
+      overflow = static_cast<std::size_t>(
+          std::lower_bound(p.overflow_node.begin(), p.overflow_node.end(), y) -
+          p.overflow_node.begin());
+      left = p.overflow_count[overflow];
+    }
+    const auto [it, fresh] = stripe.pending.try_emplace(y, Pending{above, 0});
+    if (!fresh) it->second.height = std::max(it->second.height, above);
+    if (++it->second.owed == left) {
+      out = it->second.height;
+      stripe.pending.erase(it);
+      const uint32_t shift = static_cast<uint32_t>(y % 16 * 4);
+      if (left >= 15) p.overflow_count[overflow] = 0;
+      std::atomic_ref<uint64_t>(p.nibbles[y / 16]).fetch_and(~(uint64_t{15} << shift));
+      return true;
+    }
+    lock.unlock();
+    if (fresh && (entries.fetch_add(1) + 1) * kEntryBytes > charge.bytes()) {
+      std::lock_guard<std::mutex> charging(charge_mutex);
+      const uint64_t want = 2 * entries.load() * kEntryBytes;
+      if (want > charge.bytes()) charge.set(want);
+    }
+    return false;
+  };
+  std::vector<uint64_t> highest(std::max(jobs, 1u), height);
+  const unsigned threads =
+      static_cast<unsigned>(std::min<uint64_t>(std::max(jobs, 1u), list.size() / 256 + 1));
+  parallel_for(threads, threads, [&](uint64_t id) {
+    try {
+      RingStepper stepper = proto;
+      constexpr unsigned kSlots = 32;
+      uint64_t v[kSlots], h[kSlots], y[kSlots];
+      unsigned active = 0;
+      uint64_t at = 0, end = 0, best = height;
+      for (uint64_t polls = 0;; ++polls) {
+        if ((polls & 0x3fff) == 0) {
+          if (stop.load(std::memory_order_relaxed)) return;
+          check_cancel();
+        }
+        while (active < kSlots) {
+          if (at == end) {
+            const uint64_t c = next_chunk++;
+            if (c * chunk >= list.size()) break;
+            at = c * chunk;
+            end = std::min<uint64_t>(list.size(), at + chunk);
+          }
+          v[active] = list[at++];
+          h[active++] = height;
+        }
+        if (active == 0) break;
+        for (unsigned j = 0; j < active; ++j) {
+          y[j] = stepper.step(v[j]);
+          __builtin_prefetch(&p.nibbles[y[j] / 16], 1);
+        }
+        unsigned kept = 0;
+        for (unsigned j = 0; j < active; ++j) {
+          uint64_t above;
+          if (!release(y[j], h[j] + 1, above)) continue;
+          best = std::max(best, above);
+          v[kept] = y[j];
+          h[kept++] = above;
+        }
+        active = kept;
+      }
+      highest[id] = best;
+    } catch (...) {
+      stop = true;
+      throw;
+    }
+  });
+  return *std::max_element(highest.begin(), highest.end());
+}
+
 // Peels the trees from their Garden-of-Eden leaves (the set bits of `current`), one layer per
 // round: every configuration of a layer releases its image, and the images that lose their
 // last preimage form the next layer. A layer is never larger than the one before, so the
-// frontier is a bit set while it holds more than states/64 configurations, then a list, and
-// the last small layers run on one thread. Returns the number of rounds, the longest transient.
+// frontier is a bit set while it holds more than states/64 configurations, then a list. Once
+// a list holds at most `walk_below` configurations, walk_tail finishes the trees; with
+// `walk_below` 0 the last small layers run on one thread. Returns the number of rounds, the
+// longest transient.
 uint64_t peel_layers(Preimages& p, const RingStepper& proto, uint64_t states, unsigned jobs,
-                     std::vector<uint64_t>& current, std::vector<uint64_t>& next,
-                     uint64_t frontier) {
+                     std::vector<uint64_t>& current, std::vector<uint64_t>& next, uint64_t frontier,
+                     uint64_t walk_below) {
   const uint64_t words = current.size();
   const uint64_t list_cap = std::max<uint64_t>(states / 64, 64);
   constexpr uint64_t kChunkWords = 1024;
-  // Frontiers up to this size run on one thread.
+  // Frontiers up to this size run on one thread, or by walks.
   const uint64_t alone = std::min<uint64_t>(16384, std::max<uint64_t>(1024, list_cap / 4));
+  // Walks take over from a small frontier, or from one up to walk_below that shrinks slowly:
+  // thin trees with many rounds ahead. Bushy trees, whose configurations the walks would
+  // reach from many sides, are better in rounds while they last.
+  const uint64_t walk_any = std::min(alone, walk_below);
+  uint64_t previous = UINT64_MAX;  // the frontier before, none at first
   bool as_bits = true;
   std::vector<uint64_t> list;
   uint64_t rounds = 0;
@@ -363,11 +501,15 @@ uint64_t peel_layers(Preimages& p, const RingStepper& proto, uint64_t states, un
                     : (list.size() + list_chunk - 1) / list_chunk;
     task = 0;
     made = 0;
-    done = frontier <= alone && !as_bits;
+    done = !as_bits &&
+           (walk_below == 0 ? frontier <= alone
+                            : frontier <= walk_any ||
+                                  (frontier <= walk_below && frontier > previous - previous / 8));
   };
   // Between rounds, on one thread: the next frontier from what the threads found.
   const auto finish = [&]() {
     if (as_bits) std::fill(current.begin(), current.end(), 0);
+    previous = frontier;
     frontier = made;
     ++rounds;
     if (frontier > list_cap) {
@@ -441,6 +583,7 @@ uint64_t peel_layers(Preimages& p, const RingStepper& proto, uint64_t states, un
     plan();
     if (frontier <= list_cap) {  // a small first layer starts as a list
       made = frontier;
+      frontier = UINT64_MAX;  // becomes `previous`: there was no layer before
       as_bits = true;
       std::swap(current, next);
       --rounds;
@@ -455,6 +598,8 @@ uint64_t peel_layers(Preimages& p, const RingStepper& proto, uint64_t states, un
       if (failure) std::rethrow_exception(failure);
     }
   }
+  // The rest by walks down the trees.
+  if (walk_below != 0) return list.empty() ? rounds : walk_tail(p, proto, jobs, list, rounds) + 1;
   // The last layers, each at most alone configurations, on this thread.
   RingStepper stepper = proto;
   std::vector<uint64_t> following;
@@ -496,7 +641,7 @@ std::string ring_basins_problem(const CA& ca, uint32_t n) {
   return "";
 }
 
-void ring_basins(const CA& ca, uint32_t n, unsigned jobs, BasinStats& stats) {
+void ring_basins(const CA& ca, uint32_t n, unsigned jobs, BasinStats& stats, uint64_t walk_below) {
   if (const std::string problem = ring_basins_problem(ca, n); !problem.empty()) {
     print_error(problem);
     std::exit(1);
@@ -511,7 +656,7 @@ void ring_basins(const CA& ca, uint32_t n, unsigned jobs, BasinStats& stats) {
   stats.states = states;
 
   Preimages p;
-  p.nibbles.assign((states + 15) / 16, 0);
+  assign_huge(p.nibbles, (states + 15) / 16);
   count_preimages(ca, n, jobs, p);
   charge.add(p.overflow_node.size() * 16);
   stats.indegree = p.histogram;
@@ -519,7 +664,9 @@ void ring_basins(const CA& ca, uint32_t n, unsigned jobs, BasinStats& stats) {
 
   // Peel the trees one layer per round: the frontier is a bit set while it is large, a list
   // of configurations once it is small.
-  std::vector<uint64_t> current(words, 0), next(words, 0);
+  std::vector<uint64_t> current, next;
+  assign_huge(current, words);
+  assign_huge(next, words);
   const uint64_t chunk_words = 4096;
   parallel_for(jobs, (words + chunk_words - 1) / chunk_words, [&](uint64_t c) {
     check_cancel();
@@ -533,7 +680,7 @@ void ring_basins(const CA& ca, uint32_t n, unsigned jobs, BasinStats& stats) {
   RingStepper main_stepper(ca, n);
   charge.add(std::max<uint64_t>(states / 64, 64) * 8 * 2);
   const uint64_t rounds =
-      peel_layers(p, main_stepper, states, jobs, current, next, stats.garden_of_eden);
+      peel_layers(p, main_stepper, states, jobs, current, next, stats.garden_of_eden, walk_below);
   stats.max_transient = rounds;
 
   // What the peeling left are the cycles: walk each from its smallest configuration.

@@ -37,7 +37,8 @@ std::string witness_text(const CA& ca, int cls) {
   return block_text(x, ca.k) + "/" + block_text(y, ca.k);
 }
 
-std::string certificate_columns(const CA& ca, int cls, bool witness, bool welch, bool json) {
+std::string certificate_columns(const CA& ca, int cls, bool witness, bool welch, bool json,
+                                bool neighbourhood) {
   std::string text;
   if (witness) {
     const std::string w = witness_text(ca, cls);
@@ -52,6 +53,14 @@ std::string certificate_columns(const CA& ca, int cls, bool witness, bool welch,
     };
     text += field("welch_left", w.left) + field("welch_middle", w.middle) +
             field("welch_right", w.right) + field("degree", w.degree);
+  }
+  if (neighbourhood) {
+    int32_t offset = 0;
+    const uint32_t size = neighbourhood_ca(ca, offset);
+    text += json ? ",\"neighbourhood\":" : ",";
+    text += std::to_string(size);
+    text += json ? ",\"neighbourhood_offset\":" : ",";
+    text += std::to_string(offset);
   }
   return text;
 }

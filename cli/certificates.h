@@ -20,7 +20,9 @@ std::string witness_text(const CA& ca, int cls);
 
 /// The classify columns after balanced: ",witness" for --witness, then
 /// ",welch_left,welch_middle,welch_right,degree" for --welch (empty values for a rule that is
-/// not onto); in JSON the same keys, a string witness and numbers or null.
-std::string certificate_columns(const CA& ca, int cls, bool witness, bool welch, bool json);
+/// not onto), then ",neighbourhood,neighbourhood_offset" for --neighbourhood; in JSON the same
+/// keys, a string witness and numbers or null.
+std::string certificate_columns(const CA& ca, int cls, bool witness, bool welch, bool json,
+                                bool neighbourhood = false);
 
 }  // namespace symdyn::cli

@@ -42,8 +42,9 @@ struct Question {
   uint32_t k = 2;
   uint32_t block = 1;
   bool json = false;
-  bool witness = false;  // the certificate columns of --witness and --welch
+  bool witness = false;  // the certificate columns of --witness, --welch and --neighbourhood
   bool welch = false;
+  bool neighbourhood = false;
 };
 
 void append_line(std::string& lines, const std::string& rule, int cls, int balanced, bool json,
@@ -82,10 +83,10 @@ int balance_of(const CensusEngine& engine, const Question& q, int cls, MakeCA&& 
   return balanced_ca(ca(), q.block);
 }
 
-// The columns of --witness and --welch after balanced (none without them).
+// The columns of --witness, --welch and --neighbourhood after balanced (none without them).
 std::string extra_columns(const Question& q, const CA& ca, int cls) {
-  if (!q.witness && !q.welch) return {};
-  return certificate_columns(ca, cls, q.witness, q.welch, q.json);
+  if (!q.witness && !q.welch && !q.neighbourhood) return {};
+  return certificate_columns(ca, cls, q.witness, q.welch, q.json, q.neighbourhood);
 }
 
 // The work list: the listed rules, or the rules first, first + stride, ... (count of them).
@@ -151,7 +152,7 @@ void classify_list(const Question& q, const WorkList& list, unsigned jobs, Progr
           walk.binary() ? engine.classify_binary(walk.value()) : engine.classify(walk.table());
       const int balanced =
           balance_of(engine, q, cls, [&] { return CA(q.width, q.k, walk.number()); });
-      if (q.witness || q.welch) {
+      if (q.witness || q.welch || q.neighbourhood) {
         append_line(lines, walk.decimal(), cls, balanced, q.json,
                     extra_columns(q, CA(q.width, q.k, walk.number()), cls));
       } else {
@@ -203,7 +204,8 @@ int run(const Command& self, int argc, char** argv) {
                          {"--format", true},
                          {"--jobs", true},
                          {"--witness", false},
-                         {"--welch", false}},
+                         {"--welch", false},
+                         {"--neighbourhood", false}},
                         argc, argv);
   const uint64_t width = parse_number(args, "--width", args.value("--width", "3"), 1, 4096);
   const uint64_t k = parse_number(args, "--states", args.value("--states", "2"), 2, 4096);
@@ -223,7 +225,8 @@ int run(const Command& self, int argc, char** argv) {
   const Shard shard = parse_shard(args, args.value("--shard", "0/1"));
   const Question q{static_cast<uint32_t>(width), static_cast<uint32_t>(k),
                    static_cast<uint32_t>(block), parse_format(args) == Format::kJson,
-                   args.has("--witness"),        args.has("--welch")};
+                   args.has("--witness"),        args.has("--welch"),
+                   args.has("--neighbourhood")};
   const unsigned jobs = parse_jobs(args);
   const bool to_files = args.has("--out");
   if (args.has("--pieces") != to_files) usage_error(self, "--pieces and --out go together");
@@ -319,7 +322,7 @@ const Command kClassifyCommand = {
     "classify",
     "classify [--width W] [--states K] [--block M] (RULE... | --all) [--shard I/N]\n"
     "                    [--pieces P --out DIR] [--format csv|json] [--jobs J] [--witness]\n"
-    "                    [--welch]",
+    "                    [--welch] [--neighbourhood]",
     "class of the global map and balance of cellular automata",
     "Classifies cellular automata of neighbourhood width W over K cell states by their global\n"
     "map on bi-infinite configurations, and tests the balance of their rule tables. Writes one\n"
@@ -350,6 +353,10 @@ const Command kClassifyCommand = {
     "the number of preimages of a doubly transitive configuration (equal to M); empty for a\n"
     "map that is not onto (null in JSON). The orphan and index searches run over sets of\n"
     "de Bruijn words and can take long for wide rules.\n"
+    "With --neighbourhood two columns follow (last): neighbourhood,neighbourhood_offset, the\n"
+    "number of cells in the shortest block of the window that the new state depends on and\n"
+    "the position of its first cell relative to the updated cell (window cell j is at\n"
+    "j-W/2); 0,0 for a constant rule.\n"
     "\n"
     "Rule numbers follow the usual numbering of elementary automata: digit d of the rule in\n"
     "base K is the new state of a cell whose window, read as a base-K number with the\n"
@@ -378,6 +385,7 @@ const Command kClassifyCommand = {
     "                with the same contents for every J\n"
     "  --witness     add the witness column\n"
     "  --welch       add the Welch index and degree columns\n"
+    "  --neighbourhood  add the neighbourhood size and offset columns\n"
     "\n"
     "Classes are decided by the balance of blocks of 1, 2 and 3 cells first (a rule\n"
     "that fails one is not onto), then by the pair graph of the de Bruijn automaton.\n"
@@ -387,6 +395,7 @@ const Command kClassifyCommand = {
     "examples:\n"
     "  symdyn classify 30 90 110 170\n"
     "  symdyn classify --witness --welch 30 90 110 170\n"
+    "  symdyn classify --neighbourhood 170 204 51 0\n"
     "  symdyn classify --width 4 --all > width4.csv\n"
     "  symdyn classify --width 2 --states 3 --block 3 --all\n"
     "  symdyn classify --width 5 --all --shard 0/64 > part0.csv\n"

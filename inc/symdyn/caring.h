@@ -38,10 +38,16 @@ std::string ring_basins_problem(const CA& ca, uint32_t n);
 /// results do not depend on the number of threads. Preimages are counted one block of the
 /// image's top cells at a time; the trees are then peeled from their Garden-of-Eden leaves
 /// one layer per round (the rounds give the longest transient), and what remains is walked
-/// cycle by cycle. About k^n bytes (4-bit counters, two bit sets and the lists), charged to
-/// the memory budget; polls check_cancel(). Stops with an "error: " line (status 1) when
-/// `ring_basins_problem` is not empty.
-void ring_basins(const CA& ca, uint32_t n, unsigned jobs, BasinStats& stats);
+/// cycle by cycle. Once a layer holds at most `walk_below` configurations and is more than
+/// 7/8 of the layer before (thin trees, many rounds ahead), or at most min(walk_below, 16384),
+/// the rest of the trees is peeled without rounds by threads that walk down from that layer,
+/// carrying heights, so long thin trees cost their size rather than one round per layer; 0
+/// keeps the rounds to the end (the same answers, slower on long transients). About k^n bytes
+/// (4-bit counters, two bit sets and the lists), plus the heights of the configurations that the
+/// walks reach from several sides, charged to the memory budget; polls check_cancel(). Stops
+/// with an "error: " line (status 1) when `ring_basins_problem` is not empty.
+void ring_basins(const CA& ca, uint32_t n, unsigned jobs, BasinStats& stats,
+                 uint64_t walk_below = uint64_t{1} << 20);
 
 /// For every ring length 1 .. `upto`, 1 when the map on the ring of that many cells is
 /// one-to-one, else 0 (entry n-1 for length n). Decided on the ordered pair graph of the

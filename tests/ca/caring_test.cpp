@@ -154,6 +154,42 @@ TEST(RingBasins, LongerRingsGiveTheSameAnswersOnOneThreadAndMany) {
   }
 }
 
+TEST(RingBasins, WalksDownTheTreesAgreeWithRoundsToTheEnd) {
+  // Random rules with long transients and with wide trees; the walks start from the whole
+  // first list (no limit), from small lists, or never (0: rounds to the end).
+  std::mt19937_64 gen(27);
+  struct Shape {
+    uint32_t w, k, n;
+  };
+  for (const Shape& shape : std::vector<Shape>{
+           {3, 2, 16}, {3, 2, 18}, {4, 2, 17}, {5, 2, 16}, {5, 2, 18}, {3, 3, 10}, {2, 4, 8}}) {
+    for (int i = 0; i < 3; ++i) {
+      uint64_t table = 1;
+      for (uint32_t j = 0; j < shape.w; ++j) table *= shape.k;
+      uvector t(table);
+      for (auto& d : t) d = static_cast<int32_t>(gen() % shape.k);
+      CA ca(shape.w, shape.k, 0);
+      if (i == 0 && shape.k == 2 && shape.w == 3) {
+        ca = CA(3, 2, shape.n == 16 ? 30 : 45);  // transients of thousands of steps
+      } else {
+        from_digits(t, ca.rule, static_cast<int32_t>(shape.k));
+      }
+      const std::string what = "rule " + ca.rule.get_str() + " w " + std::to_string(shape.w) +
+                               " k " + std::to_string(shape.k) + " n " + std::to_string(shape.n);
+      BasinStats rounds;
+      ring_basins(ca, shape.n, 1, rounds, 0);
+      for (unsigned jobs : {1u, 4u})
+        for (uint64_t walk_below : {uint64_t{64}, uint64_t{1} << 20, UINT64_MAX}) {
+          BasinStats walked;
+          ring_basins(ca, shape.n, jobs, walked, walk_below);
+          expect_same(
+              walked, rounds,
+              what + " jobs " + std::to_string(jobs) + " below " + std::to_string(walk_below));
+        }
+    }
+  }
+}
+
 TEST(RingInjective, EveryElementaryRuleAgainstTheImageSize) {
   for (int rule = 0; rule < 256; ++rule) {
     const CA ca(3, 2, rule);

@@ -1,6 +1,7 @@
 // The certificate columns of classify and the inverse command, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,6 +59,46 @@ TEST(ClassifyWitness, ClassThreeWitnessIsTheInverseCommandsAnswer) {
     ++checked;
   }
   EXPECT_EQ(checked, 16);
+}
+
+TEST(ClassifyNeighbourhood, ColumnsLastAndEveryElementaryRuleByFlippingCells) {
+  EXPECT_EQ(symdyn({"classify", "--neighbourhood", "170", "204", "240", "12", "30", "0"}).out,
+            "170,3,1,1,1\n204,3,1,1,0\n240,3,1,1,-1\n12,0,0,2,-1\n30,1,1,3,-1\n0,0,0,0,0\n");
+  EXPECT_EQ(symdyn({"classify", "--witness", "--welch", "--neighbourhood", "--format", "json",
+                    "170", "12"})
+                .out,
+            "{\"rule\":170,\"class\":3,\"balanced\":1,\"witness\":\"2;1;-1\",\"welch_left\":4,"
+            "\"welch_middle\":1,\"welch_right\":1,\"degree\":1,\"neighbourhood\":1,"
+            "\"neighbourhood_offset\":1}\n"
+            "{\"rule\":12,\"class\":0,\"balanced\":0,\"witness\":\"11\",\"welch_left\":null,"
+            "\"welch_middle\":null,\"welch_right\":null,\"degree\":null,\"neighbourhood\":2,"
+            "\"neighbourhood_offset\":-1}\n");
+  // Two cells of three states: rule 5 is the table 2,1,0,...: both cells matter.
+  EXPECT_EQ(symdyn({"classify", "--width", "2", "--states", "3", "--neighbourhood", "5"}).out,
+            "5,0,0,2,-1\n");
+  // Every elementary rule: the cells that change the new state when flipped, directly.
+  const Result all = symdyn({"classify", "--all", "--neighbourhood", "--jobs", "2"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  std::istringstream plain(symdyn({"classify", "--all"}).out);
+  std::string expected, line;
+  for (int rule = 0; rule < 256 && std::getline(plain, line); ++rule) {
+    int first = 3, last = -1;
+    for (int cell = 0; cell < 3; ++cell) {  // cell 0 leftmost, the most significant bit
+      const int bit = 4 >> cell;
+      bool uses = false;
+      for (int window = 0; window < 8; ++window)
+        uses = uses || ((rule >> window & 1) != (rule >> (window ^ bit) & 1));
+      if (uses) {
+        first = std::min(first, cell);
+        last = cell;
+      }
+    }
+    expected +=
+        line + "," +
+        (last < 0 ? "0,0" : std::to_string(last - first + 1) + "," + std::to_string(first - 1)) +
+        "\n";
+  }
+  EXPECT_EQ(all.out, expected);
 }
 
 TEST(InverseCommand, AnswersAndStatuses) {
