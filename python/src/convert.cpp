@@ -292,6 +292,17 @@ py::object to_python(const UList& value) {
     UList rest;
     py::list out;
   };
+  // The lists made here hold no cycles, yet every few hundred of them start a collection that
+  // walks all the lists made so far: seconds on millions of them, with no signal check in
+  // between. The collector waits until the result is whole.
+  struct CollectorPause {
+#if PY_VERSION_HEX >= 0x030A0000
+    const int was_enabled = PyGC_Disable();
+    ~CollectorPause() {
+      if (was_enabled) PyGC_Enable();
+    }
+#endif
+  } pause;
   std::vector<Frame> stack;
   stack.push_back({value, py::list()});
   uint64_t steps = 0;
@@ -314,6 +325,15 @@ py::object to_python(const UList& value) {
     stack.pop_back();
     if (stack.empty()) return done;
     stack.back().out.append(std::move(done));
+  }
+}
+
+py::object to_python(UList&& value) {
+  try {
+    return to_python(static_cast<const UList&>(value));
+  } catch (...) {
+    release_aside(std::move(value));
+    throw;
   }
 }
 
