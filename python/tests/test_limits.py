@@ -87,23 +87,28 @@ def test_ctrl_c_comes_through_long_calls_within_a_fifth_of_a_second():
             "transient_periodic_ca": lambda: s.transient_periodic_ca(s.CA(30), [1] + [0] * 10**6, 2**30),
             "subsets": lambda: s.subsets(list(range(24))),
             "cartesian_pairs": lambda: s.cartesian_pairs(list(range(4000)), list(range(4000))),
+            "substitute_leaves": lambda: s.substitute_leaves(tree, [7, 8]),
         }
+        tree = [[i % 2, [0, 1]] for i in range(5 * 10**5)]
+        # Late interrupts find millions of cells built, which must not be freed first.
+        late = {"subsets": (0.4, 1.2), "cartesian_pairs": (0.4, 1.2), "substitute_leaves": (0.4,)}
         s.set_memory_limit(16 << 30)
         for name, call in calls.items():
-            signal.setitimer(signal.ITIMER_REAL, 0.1)
-            due = time.perf_counter() + 0.1
-            try:
-                call()
-                signal.setitimer(signal.ITIMER_REAL, 0)
-                print(name, "done")
-            except KeyboardInterrupt:
-                print(name, "%.3f" % (time.perf_counter() - due))
+            for at in (0.1,) + late.get(name, ()):
+                signal.setitimer(signal.ITIMER_REAL, at)
+                due = time.perf_counter() + at
+                try:
+                    call()
+                    signal.setitimer(signal.ITIMER_REAL, 0)
+                    print(name + "@" + str(at), "done")
+                except KeyboardInterrupt:
+                    print(name + "@" + str(at), "%.3f" % (time.perf_counter() - due))
         """)
     assert child.returncode == 0, child.stderr
     lines = [line.split() for line in child.stdout.splitlines()]
     latencies = {name: float(t) for name, t in lines if t != "done"}
     print("interrupt latencies (s):", latencies)
-    assert len(latencies) >= 3, child.stdout
+    assert len(latencies) >= 8, child.stdout
     for name, latency in latencies.items():
         # 0.2 s on a quiet machine; the bound leaves room for a loaded one.
         assert latency < 0.6, (name, latency)
