@@ -253,6 +253,15 @@ UList to_value(py::handle object) {
   std::unordered_set<PyObject*> open{object.ptr()};
   std::vector<Frame> stack;
   stack.push_back({py::reinterpret_borrow<py::object>(object), 0, {}});
+  // A conversion broken off (Ctrl-C, a bad item) leaves the values made so far: long ones
+  // are dropped on a helper thread.
+  struct Aside {
+    std::vector<Frame>& stack;
+    ~Aside() {
+      for (Frame& frame : stack)
+        if (frame.items.size() >= (1 << 14)) release_aside(std::move(frame.items));
+    }
+  } aside{stack};
   uint64_t steps = 0;
   while (true) {
     Frame& top = stack.back();
