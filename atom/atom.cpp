@@ -1,9 +1,10 @@
 // The core value classes and the handle's out-of-line operations.
 #include <cstdlib>
-#include <sstream>
+#include <ostream>
 #include <vector>
 
 #include <symdyn/atom.h>
+#include <symdyn/budget.h>
 #include <symdyn/diagnostics.h>
 
 #include "walk.h"
@@ -292,9 +293,13 @@ std::ostream& operator<<(std::ostream& os, const UList& x) {
 }
 
 std::string printed_form(const UList& x) {
-  std::ostringstream os;
+  // The text of a huge value is charged as it grows: the budget's error, never a text that
+  // takes the machine's memory.
+  ChargedText text;
+  std::ostream os(&text);
+  os.exceptions(std::ios::badbit);
   os << x;
-  return os.str();
+  return text.take();
 }
 
 }  // namespace symdyn

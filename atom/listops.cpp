@@ -40,7 +40,17 @@ inline void poll(uint64_t step) {
 // front and reversing once gives, with half the cells made.
 class ListBuilder {
  public:
+  ListBuilder() = default;
+  ListBuilder(const ListBuilder&) = delete;
+  ListBuilder& operator=(const ListBuilder&) = delete;
+  // A list left unfinished by an exception (a cancelled call) is dropped on a helper thread
+  // when it is long, so that the exception comes through at once.
+  ~ListBuilder() {
+    if (length_ >= aside_length) release_aside(std::move(head_));
+  }
+
   void push_back(UList x) {
+    ++length_;
     UList cell = cons(std::move(x), UList());
     auto* last = static_cast<ConsAtom*>(cell.get());
     if (last_ == nullptr) {
@@ -56,12 +66,15 @@ class ListBuilder {
   }
   UList finish() {
     last_ = nullptr;
+    length_ = 0;
     return std::move(head_);
   }
 
  private:
+  static constexpr std::size_t aside_length = 1 << 14;
   UList head_;
   ConsAtom* last_ = nullptr;
+  std::size_t length_ = 0;
 };
 
 // The element handles walked from `x`, borrowed from the cells.
@@ -121,9 +134,14 @@ UList push_value(UList l, UList x) {
 UList int_range(int from, int to) {
   UList out;
   if (to >= from) check_cells(2.0L * (static_cast<long double>(to) - from + 1));
-  for (int64_t i = to; i >= from; --i) {
-    poll(static_cast<uint64_t>(i));
-    out = cons(UList(static_cast<int32_t>(i)), std::move(out));
+  try {
+    for (int64_t i = to; i >= from; --i) {
+      poll(static_cast<uint64_t>(i));
+      out = cons(UList(static_cast<int32_t>(i)), std::move(out));
+    }
+  } catch (...) {
+    release_aside(std::move(out));
+    throw;
   }
   return out;
 }
@@ -285,14 +303,19 @@ UList subsets(UList l) {
   check_cells(std::ldexp(1.0L, static_cast<int>(std::min<size_t>(xs.size(), 16000)) + 2));
   UList sets = cons(UList(), UList());
   uint64_t step = 0;
-  for (auto it = xs.rbegin(); it != xs.rend(); ++it) {
-    ListBuilder out;
-    out.push_elements(sets.get());
-    for (const Atom* s = sets.get(); s != nil_atom; s = raw_cdr(s)) {
-      poll(++step);
-      out.push_back(cons(**it, head_of(s)));
+  try {
+    for (auto it = xs.rbegin(); it != xs.rend(); ++it) {
+      ListBuilder out;
+      out.push_elements(sets.get());
+      for (const Atom* s = sets.get(); s != nil_atom; s = raw_cdr(s)) {
+        poll(++step);
+        out.push_back(cons(**it, head_of(s)));
+      }
+      sets = out.finish();
     }
-    sets = out.finish();
+  } catch (...) {
+    release_aside(std::move(sets));
+    throw;
   }
   return sets;
 }
@@ -385,7 +408,9 @@ LeavesCheck check_leaves(const UList& tree, std::size_t size) {
   // Pairs push their tail under their head: leaves come off the stack in the order of
   // substitute_leaves' map, and a long list keeps the stack at two entries.
   std::vector<const Atom*> pending{tree.get()};
+  uint64_t step = 0;
   while (!pending.empty()) {
+    poll(++step);
     const Atom* a = pending.back();
     pending.pop_back();
     if (const ConsAtom* cell = as_pair(a)) {
@@ -417,7 +442,9 @@ UList substitute_leaves(UList tree, const std::vector<UList>& table) {
     print_error(check.problem);
     std::exit(1);
   }
-  return detail::map_tree(tree.get(), [&table](const Atom* leaf) -> UList {
+  uint64_t step = 0;
+  return detail::map_tree(tree.get(), [&table, &step](const Atom* leaf) -> UList {
+    poll(++step);
     if (leaf == nil_atom) return UList();
     return table[static_cast<std::size_t>(static_cast<const IntAtom*>(leaf)->value)];
   });

@@ -47,6 +47,14 @@ UList map_tree(const Atom* root, Leaf&& leaf) {
   };
   std::vector<Frame> frames{{root, 0}};
   std::vector<UList> mapped;
+  // A leaf that throws (a cancelled walk) leaves the lists mapped so far; long ones are
+  // dropped on a helper thread.
+  struct Aside {
+    std::vector<UList>& mapped;
+    ~Aside() {
+      if (mapped.size() >= (1 << 14)) release_aside(std::move(mapped));
+    }
+  } aside{mapped};
   for (;;) {
     Frame& frame = frames.back();
     if (const ConsAtom* cell = as_pair(frame.cursor)) {

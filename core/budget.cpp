@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -198,6 +199,27 @@ void check_cancel() {
   if (now - last_poll < std::chrono::milliseconds(20)) return;
   last_poll = now;
   if (cancel_poll()) throw Cancelled();
+}
+
+ChargedText::int_type ChargedText::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  const char ch = traits_type::to_char_type(c);
+  append(&ch, 1);
+  return c;
+}
+
+std::streamsize ChargedText::xsputn(const char* s, std::streamsize n) {
+  append(s, static_cast<std::size_t>(n));
+  return n;
+}
+
+void ChargedText::append(const char* s, std::size_t n) {
+  if (text_.size() + n > text_.capacity()) {
+    const std::size_t want = std::max(2 * text_.capacity(), text_.size() + n);
+    charge_.set(want);
+    text_.reserve(want);
+  }
+  text_.append(s, n);
 }
 
 }  // namespace symdyn

@@ -102,36 +102,6 @@ MemoryCharge drawing_charge(uint64_t states, uint64_t edges, uint64_t name_lengt
   return MemoryCharge(states * (kNameBytes + name_length) + edges * kEdgeBytes);
 }
 
-// Text that charges the budget as it grows: the drawing returned as a whole.
-class ChargedText : public std::streambuf {
- public:
-  std::string take() { return std::move(text_); }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char ch = traits_type::to_char_type(c);
-    append(&ch, 1);
-    return c;
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    append(s, static_cast<std::size_t>(n));
-    return n;
-  }
-
- private:
-  void append(const char* s, std::size_t n) {
-    if (text_.size() + n > text_.capacity()) {
-      const std::size_t want = std::max(2 * text_.capacity(), text_.size() + n);
-      charge_.set(want);
-      text_.reserve(want);
-    }
-    text_.append(s, n);
-  }
-  std::string text_;
-  MemoryCharge charge_;
-};
-
 // A drawing of k^width windows is still readable (and small) up to this many.
 constexpr uint64_t kMaxDotWindows = uint64_t{1} << 16;
 
@@ -215,6 +185,7 @@ void write_graph_dot(std::ostream& os, const Graph& g) {
 std::string dot_text(const UList& value) {
   ChargedText text;
   std::ostream os(&text);
+  os.exceptions(std::ios::badbit);  // the budget's error, not a drawing cut short
   write_dot(os, value);
   return text.take();
 }

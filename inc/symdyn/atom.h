@@ -19,6 +19,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace symdyn {
 
@@ -327,6 +328,17 @@ class ValuePool {
 
 /// The calling thread's pool.
 extern constinit thread_local ValuePool value_pool;
+
+/// Drops `values` on a helper thread and passes the freed cells on to the other threads'
+/// pools: a call broken off by cancellation leaves a partial result of millions of cells,
+/// whose release would otherwise hold back the caller's error for as long as it took to build.
+/// Values that hold foreign objects must release them safely from any thread. When no helper
+/// thread can be made, the values are dropped here.
+void release_aside(std::vector<UList> values) noexcept;
+void release_aside(UList value) noexcept;
+/// Waits until every value given to `release_aside` is dropped (before the objects values
+/// may hold go away, as at the end of an interpreter).
+void wait_for_releases() noexcept;
 
 inline void* IntAtom::operator new(std::size_t) {
   return value_pool.get();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include <streambuf>
 #include <string>
 
 namespace symdyn {
@@ -76,6 +77,24 @@ class MemoryCharge {
 
  private:
   uint64_t bytes_ = 0;
+};
+
+/// Text that charges the budget as it grows, for writers that return what they write as a
+/// whole (printed forms, file forms, drawings). Writes past the limit throw MemoryBudgetError;
+/// an ostream on it passes that on only with badbit in its exceptions().
+class ChargedText : public std::streambuf {
+ public:
+  /// The text written so far; the charge stays until this object goes.
+  std::string take() { return std::move(text_); }
+
+ protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+ private:
+  void append(const char* s, std::size_t n);
+  std::string text_;
+  MemoryCharge charge_;
 };
 
 /// A size in bytes as text: "512 B", "1.5 KiB", "64 MiB", "2.3 GiB" (binary units, one

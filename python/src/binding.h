@@ -84,6 +84,9 @@ UList to_value(py::handle object);
 /// The Python object of a value: the inverse of `to_value`; lists become Python lists (an
 /// improper tail becomes one more element, as list_length counts it).
 py::object to_python(const UList& value);
+/// As above, for a value given up by the caller: when the conversion is broken off (Ctrl-C),
+/// the value is dropped on a helper thread, so the interrupt comes through at once.
+py::object to_python(UList&& value);
 /// The str of a text: bytes that are not UTF-8 become surrogate escapes, as a str given for a
 /// text value brings them in. The C-string form stops at the first NUL, as a text value does.
 py::str text_object(const std::string& text);

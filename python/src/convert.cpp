@@ -253,6 +253,15 @@ UList to_value(py::handle object) {
   std::unordered_set<PyObject*> open{object.ptr()};
   std::vector<Frame> stack;
   stack.push_back({py::reinterpret_borrow<py::object>(object), 0, {}});
+  // A conversion broken off (Ctrl-C, a bad item) leaves the values made so far: long ones
+  // are dropped on a helper thread.
+  struct Aside {
+    std::vector<Frame>& stack;
+    ~Aside() {
+      for (Frame& frame : stack)
+        if (frame.items.size() >= (1 << 14)) release_aside(std::move(frame.items));
+    }
+  } aside{stack};
   uint64_t steps = 0;
   while (true) {
     Frame& top = stack.back();
@@ -292,6 +301,17 @@ py::object to_python(const UList& value) {
     UList rest;
     py::list out;
   };
+  // The lists made here hold no cycles, yet every few hundred of them start a collection that
+  // walks all the lists made so far: seconds on millions of them, with no signal check in
+  // between. The collector waits until the result is whole.
+  struct CollectorPause {
+#if PY_VERSION_HEX >= 0x030A0000
+    const int was_enabled = PyGC_Disable();
+    ~CollectorPause() {
+      if (was_enabled) PyGC_Enable();
+    }
+#endif
+  } pause;
   std::vector<Frame> stack;
   stack.push_back({value, py::list()});
   uint64_t steps = 0;
@@ -314,6 +334,15 @@ py::object to_python(const UList& value) {
     stack.pop_back();
     if (stack.empty()) return done;
     stack.back().out.append(std::move(done));
+  }
+}
+
+py::object to_python(UList&& value) {
+  try {
+    return to_python(static_cast<const UList&>(value));
+  } catch (...) {
+    release_aside(std::move(value));
+    throw;
   }
 }
 

@@ -56,9 +56,26 @@ std::vector<UList> first_items(py::handle iterable, size_t count) {
   return items;
 }
 
+// Runs a walk over `tree` (checks, then the substitution) with Ctrl-C watched; when it is
+// broken off, the tree made from the argument is dropped on a helper thread.
+template <class F>
+py::object with_tree(UList tree, F&& walk) {
+  try {
+    return to_python(watched([&] { return walk(tree); }));
+  } catch (...) {
+    release_aside(std::move(tree));
+    throw;
+  }
+}
+
 }  // namespace
 
 void register_listops(py::module_& m) {
+  // Values dropped aside may hold Python objects, which must go before the interpreter does.
+  py::module_::import("atexit").attr("register")(py::cpp_function([] {
+    py::gil_scoped_release nogil;
+    wait_for_releases();
+  }));
   m.def(
       "print_line",
       [](ValueLikeHint x) {
@@ -149,44 +166,48 @@ void register_listops(py::module_& m) {
   m.def(
       "substitute_leaves",
       [](ValueLikeHint tree, ValueLikeHint table) -> ValueLikeHint {
-        UList t = to_value(tree);
-        // Only the entries up to the largest leaf are read; a table shorter than that is the
-        // check's error.
-        const LeavesCheck check = check_leaves(t, SIZE_MAX);
-        if (check.wrong_type) throw py::type_error(check.problem);
-        if (!check.problem.empty()) {
-          // A negative leaf: the message names the table's length.
-          const Py_ssize_t length = PyObject_Length(table.object.ptr());
-          if (length < 0) {
-            PyErr_Clear();
-            need_leaves(t, first_items(table.object, SIZE_MAX).size());
+        return with_tree(to_value(tree), [&](const UList& t) {
+          // Only the entries up to the largest leaf are read; a table shorter than that is the
+          // check's error.
+          const LeavesCheck check = check_leaves(t, SIZE_MAX);
+          if (check.wrong_type) throw py::type_error(check.problem);
+          if (!check.problem.empty()) {
+            // A negative leaf: the message names the table's length.
+            const Py_ssize_t length = PyObject_Length(table.object.ptr());
+            if (length < 0) {
+              PyErr_Clear();
+              need_leaves(t, first_items(table.object, SIZE_MAX).size());
+            }
+            need_leaves(t, static_cast<size_t>(length));
           }
-          need_leaves(t, static_cast<size_t>(length));
-        }
-        std::vector<UList> entries = first_items(table.object, check.used);
-        need_leaves(t, entries.size());
-        return to_python(watched([&] { return substitute_leaves(t, entries); }));
+          std::vector<UList> entries = first_items(table.object, check.used);
+          need_leaves(t, entries.size());
+          return substitute_leaves(t, entries);
+        });
       },
       py::arg("tree"), py::arg("table"));
   m.def(
       "substitute_list",
       [](ValueLikeHint tree, ValueLikeHint values) -> ValueLikeHint {
-        UList t = to_value(tree), v = to_value(values);
-        need_leaves(t, static_cast<size_t>(list_length(v)));
-        return to_python(substitute_list(t, v));
+        UList v = to_value(values);
+        return with_tree(to_value(tree), [&](const UList& t) {
+          need_leaves(t, static_cast<size_t>(list_length(v)));
+          return substitute_list(t, v);
+        });
       },
       py::arg("tree"), py::arg("values"));
   m.def(
       "renumber_leaves",
       [](ValueLikeHint tree, int32_t n) -> ValueLikeHint {
-        UList t = to_value(tree);
-        // The leaves read only the start of 1 .. n: a table that long gives the same tree
-        // without making n values for a huge n.
-        const size_t used = need_leaves(t, n > 0 ? static_cast<size_t>(n) : 0);
-        std::vector<UList> table;
-        table.reserve(used);
-        for (size_t i = 0; i < used; ++i) table.emplace_back(static_cast<int32_t>(i + 1));
-        return to_python(substitute_leaves(t, table));
+        return with_tree(to_value(tree), [&](const UList& t) {
+          // The leaves read only the start of 1 .. n: a table that long gives the same tree
+          // without making n values for a huge n.
+          const size_t used = need_leaves(t, n > 0 ? static_cast<size_t>(n) : 0);
+          std::vector<UList> table;
+          table.reserve(used);
+          for (size_t i = 0; i < used; ++i) table.emplace_back(static_cast<int32_t>(i + 1));
+          return substitute_leaves(t, table);
+        });
       },
       py::arg("tree"), py::arg("n"));
 }

@@ -54,7 +54,7 @@ void register_ops_fsm_more(py::module_& m) {
         check_machine(M);
         if (method != "hopcroft" && method != "brzozowski" && method != "auto")
           value_error("method must be 'hopcroft', 'brzozowski' or 'auto'");
-        return to_python(minimizeMethodFSM(M, UList(method)));
+        return to_python(released([&] { return minimizeMethodFSM(M, UList(method)); }));
       },
       py::arg("machine"), py::arg("method") = "hopcroft",
       "New minimal DFA of a DFA, FA or SA. 'hopcroft' as minimizeFSM; 'brzozowski' and 'auto'\n"
@@ -64,7 +64,7 @@ void register_ops_fsm_more(py::module_& m) {
       [](MachineHint a, MachineHint b, bool shortest) -> LanguageAnswerHint {
         UList A = to_value(a), B = to_value(b);
         check_machines(A, B, "includesFSM");
-        return to_python(includesFSM(A, B, UList(shortest ? 1 : 0)));
+        return to_python(released([&] { return includesFSM(A, B, UList(shortest ? 1 : 0)); }));
       },
       py::arg("a"), py::arg("b"), py::arg("shortest") = false,
       "[1, ''] when every word of a is a word of b, else [0, word] with a word of a that b\n"
@@ -75,7 +75,7 @@ void register_ops_fsm_more(py::module_& m) {
       [](MachineHint a, MachineHint b, bool shortest) -> LanguageAnswerHint {
         UList A = to_value(a), B = to_value(b);
         check_machines(A, B, "equivalentFSM");
-        return to_python(equivalentFSM(A, B, UList(shortest ? 1 : 0)));
+        return to_python(released([&] { return equivalentFSM(A, B, UList(shortest ? 1 : 0)); }));
       },
       py::arg("a"), py::arg("b"), py::arg("shortest") = false,
       "[1, ''] when a and b accept the same words, else [0, word] with a word accepted by\n"
@@ -88,7 +88,7 @@ void register_ops_fsm_more(py::module_& m) {
         const SA& x = sa_arg(M);
         // A complete deterministic machine goes through its pair automaton.
         if (!shortest && x._n > 0 && x._k <= 31 && is_complete_deterministic(x)) check_pairs(x._n);
-        return to_python(synchronizeExactSA(M, UList(shortest ? 1 : 0)));
+        return to_python(released([&] { return synchronizeExactSA(M, UList(shortest ? 1 : 0)); }));
       },
       py::arg("sa"), py::arg("shortest") = false,
       "[word, state] taking all states to exactly one, or None when there is none; with\n"

@@ -1,6 +1,6 @@
 // Semigroup export from Python: SGroup.to_gap() and SGroup.to_json() answer what
 // `symdyn semigroup --format gap|json` writes for the same generators, through the one writer.
-#include <sstream>
+#include <ostream>
 #include <string>
 
 #include <symdyn/sgexport.h>
@@ -30,9 +30,11 @@ void register_sg_export(py::module_& m) {
         const UList S = to_value(sgroup);
         const SGroup& sg = sg_arg(S);
         const SGGenerators g = generators_of(sg, "to_gap");
-        std::ostringstream os;
+        ChargedText text;
+        std::ostream os(&text);
+        os.exceptions(std::ios::badbit);  // the budget's error, not a text cut short
         write_sg_gap(os, g, &sg);
-        return text_object(os.str());
+        return text_object(text.take());
       },
       py::arg("sgroup"));
   m.def(
@@ -47,10 +49,12 @@ void register_sg_export(py::module_& m) {
           value_error("to_json: dclasses needs a semigroup computed at level 2");
         SGStructure st;
         if (structure) released([&] { sg_structure(g.n, g.k, g.table, st); });
-        std::ostringstream os;
+        ChargedText text;
+        std::ostream os(&text);
+        os.exceptions(std::ios::badbit);
         write_sg_json(os, g, &sg, SGListings{elements, names, equations, dclasses},
                       structure ? &st : nullptr);
-        return text_object(os.str());
+        return text_object(text.take());
       },
       py::arg("sgroup"), py::arg("elements") = false, py::arg("names") = false,
       py::arg("equations") = false, py::arg("dclasses") = false, py::arg("structure") = false);

@@ -202,9 +202,11 @@ void register_values(py::module_& m) {
       .def(
           "_file_form",
           [](const Value& self) {
-            std::ostringstream os;
+            ChargedText text;
+            std::ostream os(&text);
+            os.exceptions(std::ios::badbit);  // the budget's error, not a text cut short
             write_atom_raw(os, held(self), true);
-            return text_object(os.str());
+            return text_object(text.take());
           },
           "The value file form without labels of an SA, FA, DFA or CA; '' for other values.")
       .def_property_readonly(

@@ -87,23 +87,28 @@ def test_ctrl_c_comes_through_long_calls_within_a_fifth_of_a_second():
             "transient_periodic_ca": lambda: s.transient_periodic_ca(s.CA(30), [1] + [0] * 10**6, 2**30),
             "subsets": lambda: s.subsets(list(range(24))),
             "cartesian_pairs": lambda: s.cartesian_pairs(list(range(4000)), list(range(4000))),
+            "substitute_leaves": lambda: s.substitute_leaves(tree, [7, 8]),
         }
+        tree = [[i % 2, [0, 1]] for i in range(5 * 10**5)]
+        # Late interrupts find millions of cells built, which must not be freed first.
+        late = {"subsets": (0.4, 1.2), "cartesian_pairs": (0.4, 1.2), "substitute_leaves": (0.4,)}
         s.set_memory_limit(16 << 30)
         for name, call in calls.items():
-            signal.setitimer(signal.ITIMER_REAL, 0.1)
-            due = time.perf_counter() + 0.1
-            try:
-                call()
-                signal.setitimer(signal.ITIMER_REAL, 0)
-                print(name, "done")
-            except KeyboardInterrupt:
-                print(name, "%.3f" % (time.perf_counter() - due))
+            for at in (0.1,) + late.get(name, ()):
+                signal.setitimer(signal.ITIMER_REAL, at)
+                due = time.perf_counter() + at
+                try:
+                    call()
+                    signal.setitimer(signal.ITIMER_REAL, 0)
+                    print(name + "@" + str(at), "done")
+                except KeyboardInterrupt:
+                    print(name + "@" + str(at), "%.3f" % (time.perf_counter() - due))
         """)
     assert child.returncode == 0, child.stderr
     lines = [line.split() for line in child.stdout.splitlines()]
     latencies = {name: float(t) for name, t in lines if t != "done"}
     print("interrupt latencies (s):", latencies)
-    assert len(latencies) >= 3, child.stdout
+    assert len(latencies) >= 8, child.stdout
     for name, latency in latencies.items():
         # 0.2 s on a quiet machine; the bound leaves room for a loaded one.
         assert latency < 0.6, (name, latency)
@@ -201,6 +206,26 @@ def test_every_blow_up_ends_with_the_budgets_error_under_an_address_space_limit(
                    [(q, a, q + 1) for q in range(2, k + 2) for a in (1, 2)])
         n = 1 << 20
         big_dfa = s.DFA(n, 2, [[(2 * q + a) % n + 1 for q in range(n)] for a in range(2)], 1, [1])
+        # Agrees with big_dfa on every word shorter than 25 letters (it counts the length and
+        # the trailing a's), and rejects the longer ones: a search over pairs of states that
+        # meets the difference only after every state of big_dfa.
+        cell = lambda length, trail: length * 21 + trail + 1
+        sink = 25 * 21 + 1
+        trail = [(sink, 1, sink), (sink, 2, sink)]
+        for length in range(25):
+            for t in range(21):
+                after = lambda u: sink if length == 24 else cell(length + 1, u)
+                trail += [(cell(length, t), 1, after(min(t + 1, 20))), (cell(length, t), 2, after(0))]
+        ends = [cell(length, t) for length in range(25) for t in range(21)
+                if (length < 20 and t == length) or (length >= 20 and t == 20)]
+        trailing = s.FA(sink, 2, trail, [1], ends)
+
+        def under(limit, call):
+            s.set_memory_limit(limit)
+            try:
+                return call()
+            finally:
+                s.set_memory_limit(64 << 20)
         calls = {
             "subsets": lambda: s.subsets(list(range(30))),
             "cartesian_pairs": lambda: s.cartesian_pairs(list(range(3000)), list(range(3000))),
@@ -216,6 +241,11 @@ def test_every_blow_up_ends_with_the_budgets_error_under_an_address_space_limit(
             "dfaFSM": lambda: s.dfaFSM(nfa),
             "orbit_ca": lambda: s.orbit_ca(s.CA(30), [0] * 10**6, 1000),
             "to_dot": lambda: big_dfa.to_dot(),
+            # The texts of big_dfa (16 MB) under a smaller budget.
+            "str": lambda: under(8 << 20, lambda: str(big_dfa)),
+            "_file_form": lambda: under(8 << 20, big_dfa._file_form),
+            "includesFSM": lambda: s.includesFSM(big_dfa, trailing),
+            "equivalentFSM": lambda: s.equivalentFSM(big_dfa, trailing),
         }
         s.set_memory_limit(64 << 20)
         with open("/proc/self/statm") as statm:
@@ -230,5 +260,5 @@ def test_every_blow_up_ends_with_the_budgets_error_under_an_address_space_limit(
         """)
     assert child.returncode == 0, child.stderr
     outcomes = dict(line.split(" ", 1) for line in child.stdout.splitlines())
-    assert len(outcomes) == 14, child.stdout
+    assert len(outcomes) == 18, child.stdout
     assert all(outcome == "budget" for outcome in outcomes.values()), outcomes

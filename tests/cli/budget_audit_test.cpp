@@ -26,9 +26,36 @@ std::string big_dfa() {
   return text;
 }
 
+// An FA that agrees with big_dfa() on every word shorter than 25 letters (it counts the length
+// and the trailing a's, up to 20) and rejects the longer ones: the inclusion and equivalence
+// searches meet the difference only after every state of big_dfa().
+std::string trailing_fa() {
+  const auto cell = [](int length, int trail) { return length * 21 + trail + 1; };
+  const int sink = 25 * 21 + 1;
+  std::string transitions, ends;
+  int finals = 0;
+  for (int length = 0; length < 25; ++length) {
+    for (int t = 0; t < 21; ++t) {
+      const int a = length == 24 ? sink : cell(length + 1, std::min(t + 1, 20));
+      const int b = length == 24 ? sink : cell(length + 1, 0);
+      transitions += std::to_string(cell(length, t)) + " 1 " + std::to_string(a) + "\n";
+      transitions += std::to_string(cell(length, t)) + " 2 " + std::to_string(b) + "\n";
+      if ((length < 20 && t == length) || (length >= 20 && t == 20)) {
+        ends += std::to_string(cell(length, t)) + " ";
+        ++finals;
+      }
+    }
+  }
+  transitions += std::to_string(sink) + " 1 " + std::to_string(sink) + "\n";
+  transitions += std::to_string(sink) + " 2 " + std::to_string(sink) + "\n";
+  return "FA\n" + std::to_string(sink) + " 2\n1 " + std::to_string(finals) + "\n1\n" + ends + "\n" +
+         transitions;
+}
+
 TEST(BudgetAudit, EveryBlowUpEndsWithTheBudgetsError) {
   const std::string machine = file_with("audit.sa", nth_from_end(22));
   const std::string dfa = file_with("audit.dfa", big_dfa());
+  const std::string trailing = file_with("audit-trailing.fa", trailing_fa());
   const std::string out = scratch_path("audit-out.dfa");
   const std::string run = kSymdyn + " --max-memory 64M ";
   const std::vector<std::string> commands = {
@@ -38,6 +65,8 @@ TEST(BudgetAudit, EveryBlowUpEndsWithTheBudgetsError) {
       run + "sync --shortest " + machine,
       run + "sync --exact " + machine,
       run + "dot " + dfa,
+      run + "includes " + dfa + " " + trailing,
+      run + "equivalent " + dfa + " " + trailing,
       run + "semigroup 8 3 1 2 3 4 5 6 7 0  1 0 2 3 4 5 6 7  0 0 2 3 4 5 6 7",
       run + "evolve 30 --len 67108864 --steps 1 --states 3",
       // Inputs without end: a seed pattern and a value file on standard input.

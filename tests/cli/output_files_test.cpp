@@ -46,6 +46,8 @@ class OutputFiles : public test_support::ScratchDir {
 TEST_F(OutputFiles, SigkillDuringAWriteLeavesTheOldOrTheNewFile) {
   const std::string machine = path("m.sa");
   std::ofstream(machine) << nth_from_end(13);
+  const std::string dfa = path("m.dfa");
+  ASSERT_EQ(symdyn({"determinize", machine, dfa}).status, 0);
   struct Writer {
     std::string out;
     std::vector<std::string> args;
@@ -54,6 +56,8 @@ TEST_F(OutputFiles, SigkillDuringAWriteLeavesTheOldOrTheNewFile) {
       {path("out.dfa"), {"determinize", machine, path("out.dfa")}},
       {path("out.png"), {"draw", "30", "--len", "3000", "--steps", "3000", "-o", path("out.png")}},
       {path("out.pbm"), {"draw", "110", "--len", "4000", "--steps", "4000", "-o", path("out.pbm")}},
+      {path("out.att"), {"convert", dfa, path("out.att")}},
+      {path("out.mata"), {"convert", dfa, path("out.mata")}},
   };
   std::mt19937 rng(29);
   for (const Writer& w : writers) {
