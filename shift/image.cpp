@@ -1,5 +1,10 @@
 // The images of the full shift under the iterates of a rule, step by step.
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -67,6 +72,65 @@ double cover_entropy(const SA& R) {
   return static_cast<double>(std::log1p(r.excess));
 }
 
+// The entropy of one step's cover on a thread of its own, so that it runs beside the rest of
+// the work (the comparison with the previous step, the automata of the next step). The cover
+// and the matrix built from it are charged to the budget until the task ends; the thread
+// polls the global cancellation flag and a stop flag that the destructor raises, so every
+// way out of the caller (an error, Ctrl-C, an interpreter's own poll) ends and joins it.
+thread_local const std::atomic<bool>* task_stop = nullptr;
+
+bool task_stopped() {
+  return task_stop != nullptr && task_stop->load(std::memory_order_relaxed);
+}
+
+class EntropyTask {
+ public:
+  explicit EntropyTask(SA&& cover) : cover_(std::move(cover)) {
+    // The cover's arcs and the adjacency rows (a vector header and an entry per arc).
+    const uint64_t n = cover_.numStates(), arcs = cover_.numTransitions();
+    charge_.set(arcs * (sizeof(Transition) + 16) + n * 48);
+    try {
+      thread_ = std::thread([this] {
+        task_stop = &stop_;
+        set_cancel_poll(task_stopped);
+        run();
+      });
+    } catch (const std::system_error&) {
+      run();  // no thread to be had: at once, on this one
+    }
+  }
+  EntropyTask(const EntropyTask&) = delete;
+  EntropyTask& operator=(const EntropyTask&) = delete;
+  ~EntropyTask() {
+    stop_.store(true, std::memory_order_relaxed);
+    if (thread_.joinable()) thread_.join();
+  }
+
+  /// Waits for the entropy; rethrows what the computation threw.
+  double get() {
+    if (thread_.joinable()) thread_.join();
+    if (error_) std::rethrow_exception(error_);
+    return value_;
+  }
+
+ private:
+  void run() {
+    try {
+      value_ = cover_entropy(cover_);
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+    cover_ = SA();
+  }
+
+  SA cover_;
+  MemoryCharge charge_;
+  std::atomic<bool> stop_{false};
+  double value_ = 0;
+  std::exception_ptr error_;
+  std::thread thread_;
+};
+
 }  // namespace
 
 std::string image_steps_problem(const CA& ca, uint32_t steps) {
@@ -85,6 +149,8 @@ std::vector<ImageStep> image_steps(const CA& ca, uint32_t steps) {
   DFA previous;
   one_state_dfa(static_cast<int>(ca.k), true, previous);
   CA rule = ca;
+  // The entropy of the last row built, still running.
+  std::optional<EntropyTask> entropy;
   for (uint32_t t = 1; t <= steps; ++t) {
     if (t > 1) {
       // The composed table and the de Bruijn semiautomaton's transitions (held twice while
@@ -108,13 +174,18 @@ std::vector<ImageStep> image_steps(const CA& ca, uint32_t steps) {
     row.minimal = sizes.minimal;
     row.fischer = sizes.result;
     row.arcs = cover.numTransitions();
-    row.entropy = cover_entropy(cover);
+    if (entropy) {
+      rows.back().entropy = entropy->get();
+      entropy.reset();
+    }
+    entropy.emplace(std::move(cover));
     const Difference d = compare_languages(previous, minimal);
     row.excluded = d.only_a;
     row.stable = d.only_a == 0 && !d.only_b;
     rows.push_back(row);
     previous = std::move(minimal);
   }
+  if (entropy) rows.back().entropy = entropy->get();
   return rows;
 }
 

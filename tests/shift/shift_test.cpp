@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <random>
 
+#include <symdyn/budget.h>
 #include <symdyn/ca.h>
 #include <symdyn/debruijn.h>
 #include <symdyn/fa.h>
@@ -384,6 +386,46 @@ TEST(Shift, ImageOfTheGoldenMeanAgainstBruteForce) {
     // Two steps at once are one step of one step.
     EXPECT_TRUE(
         shift_equal(image_shift(X, ca, 2), image_shift(image_shift(X, ca, 1), ca, 1)).holds);
+  }
+}
+
+// The entropy of each step runs on a thread beside the next step: a failure or a cancellation
+// on the calling thread (an interpreter's poll, the flag, the budget) ends it and joins it,
+// the charges come back, and a later run gives the same rows.
+int polls_left = 0;
+bool poll_countdown() {
+  return --polls_left < 0;
+}
+
+TEST(Shift, ImageStepsEndOnEveryPath) {
+  const CA ca(3, 2, 126);
+  const std::vector<ImageStep> want = image_steps(ca, 4);
+  const uint64_t in_use = memory_in_use();
+  for (const int polls : {0, 1, 3, 8, 20}) {
+    SCOPED_TRACE("polls " + std::to_string(polls));
+    polls_left = polls;
+    set_cancel_poll(poll_countdown);
+    try {
+      const std::vector<ImageStep> rows = image_steps(ca, 4);
+      EXPECT_EQ(rows.size(), 4u);  // the polls ran out after the work
+    } catch (const Cancelled&) {
+    }
+    set_cancel_poll(nullptr);
+    EXPECT_EQ(memory_in_use(), in_use);
+  }
+  request_cancel();
+  EXPECT_THROW(image_steps(ca, 4), Cancelled);
+  clear_cancel();
+  set_memory_limit(memory_in_use() + 256 * 1024);
+  EXPECT_THROW(image_steps(ca, 5), MemoryBudgetError);
+  set_memory_limit(0);
+  EXPECT_EQ(memory_in_use(), in_use);
+  const std::vector<ImageStep> again = image_steps(ca, 4);
+  ASSERT_EQ(again.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(again[i].fischer, want[i].fischer);
+    EXPECT_EQ(again[i].arcs, want[i].arcs);
+    EXPECT_EQ(std::memcmp(&again[i].entropy, &want[i].entropy, sizeof(double)), 0);
   }
 }
 
