@@ -1,7 +1,10 @@
 #include "packedset.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
+#include <new>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -54,10 +57,77 @@ bool packed_compose_uses_shuffle() {
   return kHasShuffle;
 }
 
-PackedSet::PackedSet(int32_t n)
-    : n_(n), width_(n <= 8 ? 1 : 2), shift_(64 - 10), slots_(size_t{1} << 10, {0, -1}) {
+namespace {
+
+size_t direct_bytes(int32_t n) {
+  return (size_t{1} << (3 * n)) * sizeof(int32_t);
+}
+
+}  // namespace
+
+PackedSet::PackedSet(int32_t n, bool direct) : n_(n), width_(n <= 8 ? 1 : 2), shift_(64 - 10) {
   for (int p = 0; p < 16; ++p) pad_.b[p] = static_cast<uint8_t>(p < n ? 0 : p);
+  if (direct && n <= kMaxDirectDegree) {
+    direct_ = true;
+    try {
+      memory_check(direct_bytes(n));
+    } catch (const MemoryBudgetError&) {
+      direct_ = false;  // a tight budget: the hash table grows with the elements instead
+    }
+  }
+  if (direct_)
+    map_numbers();
+  else
+    slots_.assign(size_t{1} << 10, {0, -1});
   charge();
+}
+
+PackedSet::~PackedSet() {
+  unmap_numbers();
+}
+
+void PackedSet::map_numbers() {
+  const size_t bytes = direct_bytes(n_);
+  // Anonymous pages read as zero and cost nothing until written.
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  madvise(block, bytes, MADV_HUGEPAGE);  // only a hint
+#endif
+  numbers_ = static_cast<int32_t*>(block);
+}
+
+void PackedSet::unmap_numbers() {
+  if (numbers_ != nullptr) munmap(numbers_, direct_bytes(n_));
+  numbers_ = nullptr;
+}
+
+int32_t PackedSet::insert_direct(const Packed& t, bool& added) {
+  if (numbers_ == nullptr) [[unlikely]] {
+    memory_check(direct_bytes(n_));
+    map_numbers();
+    for (int32_t e = 0; e < count(); ++e) numbers_[code(at(e), n_)] = e + 1;
+    charge();
+  }
+  int32_t& slot = numbers_[code(t, n_)];
+  if (slot != 0) {
+    added = false;
+    return slot - 1;
+  }
+  added = true;
+  const int32_t number = count();
+  uint64_t word;
+  std::memcpy(&word, t.b, 8);
+  if (words_.size() == words_.capacity()) {
+    // Doubling: the old and the new block live side by side for a moment.
+    memory_check(words_.capacity() * 2 * sizeof(uint64_t) + 1024);
+    words_.push_back(word);
+    charge();
+  } else {
+    words_.push_back(word);
+  }
+  slot = number + 1;
+  return number;
 }
 
 uint64_t PackedSet::hash(const Packed& t) {
@@ -71,6 +141,7 @@ uint64_t PackedSet::hash(const Packed& t) {
 }
 
 int32_t PackedSet::insert(const Packed& t, uint64_t h, bool& added) {
+  if (direct_) return insert_direct(t, added);
   if (slots_.empty()) [[unlikely]] {
     size_t size = size_t{1} << 10;
     while (size < 2 * static_cast<size_t>(count()) + 2) size *= 2;
@@ -110,6 +181,7 @@ void PackedSet::grow() {
 }
 
 void PackedSet::release_index() {
+  unmap_numbers();
   std::vector<Slot, HugePageAllocator<Slot>>().swap(slots_);
   charge();
 }
@@ -146,7 +218,8 @@ void PackedSet::rebuild_index(size_t size) {
 }
 
 void PackedSet::charge() {
-  charge_.set(slots_.capacity() * sizeof(Slot) + words_.capacity() * sizeof(uint64_t));
+  charge_.set(slots_.capacity() * sizeof(Slot) + words_.capacity() * sizeof(uint64_t) +
+              (numbers_ != nullptr ? direct_bytes(n_) : 0));
 }
 
 }  // namespace symdyn

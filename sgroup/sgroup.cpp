@@ -55,7 +55,7 @@ SGroupBuilder::SGroupBuilder(int32_t n, int32_t k, const uvector& table, Store s
       hkeyTable(std::make_unique<HKeyTable>()),
       idempotentsOfRank(n + 1) {
   if (store != Store::kTrie && n <= PackedSet::kMaxDegree)
-    packedElements = std::make_unique<PackedSet>(n);
+    packedElements = std::make_unique<PackedSet>(n, store != Store::kPackedHashed);
   std::vector<int32_t> hkey(2 * static_cast<size_t>(n)), first(n);
   for (int32_t j = 0; j < k; ++j) {
     const int32_t* g = generators.data() + static_cast<size_t>(j) * n;
@@ -66,7 +66,7 @@ SGroupBuilder::SGroupBuilder(int32_t n, int32_t k, const uvector& table, Store s
     if (packed()) {
       const Packed u = pack(g, n);
       bool added = false;
-      e = packedElements->insert(u, PackedSet::hash(u), added);
+      e = packedElements->insert(u, packedElements->key(u), added);
       if (!added) {
         closingEdges.push_back({-1, j, e});
         continue;
@@ -259,7 +259,9 @@ uint32_t generate_into(SGroupBuilder& b, SGroup& target, int detail) {
   // A second run starts from the registered generators again instead of extending old state.
   if (b.walked)
     b = SGroupBuilder(b.degree, b.numGenerators, uvector(b.generators),
-                      b.packed() ? SGroupBuilder::Store::kPacked : SGroupBuilder::Store::kTrie);
+                      !b.packed()                  ? SGroupBuilder::Store::kTrie
+                      : b.packedElements->direct() ? SGroupBuilder::Store::kPacked
+                                                   : SGroupBuilder::Store::kPackedHashed);
   b.walked = true;
   const int level = detail == 0 ? 0 : detail == 1 ? 1 : 2;
   target = SGroup{};
@@ -355,7 +357,7 @@ void walk_packed(SGroupBuilder& b, int level) {
       for (int32_t j = 0; j < k; ++j) {
         const size_t q = static_cast<size_t>(c) * k + j;
         products[q] = compose(t, gens[j]);
-        hashes[q] = PackedSet::hash(products[q]);
+        hashes[q] = store.key(products[q]);
       }
     }
     const size_t m = static_cast<size_t>(batch) * k;

@@ -104,8 +104,10 @@ class SGroupBuilder {
   /// Where the walk keeps its elements: in the trie, on any degree; or, on at most 16 points,
   /// packed into 16 bytes each in a hash set, composed with one byte shuffle: several times
   /// faster and smaller. Both give the same elements, names, equations and orders. kAuto
-  /// packs whenever the degree allows; kPacked beyond 16 points takes the trie.
-  enum class Store { kAuto, kTrie, kPacked };
+  /// packs whenever the degree allows; kPacked beyond 16 points takes the trie. On at most 8
+  /// points the packed set looks elements up in a direct-indexed array; kPackedHashed keeps
+  /// the hash table there (the same results, for comparison).
+  enum class Store { kAuto, kTrie, kPacked, kPackedHashed };
 
   /// Registers the generators of the n*k table (entry p + n*j: image of p under generator j).
   /// A table with fewer than n*k entries, an entry outside 0 .. n-1, n < 1, k < 0 or a degree
