@@ -19,12 +19,13 @@ inline uvector full_monoid_generators(int32_t n) {
   return table;
 }
 
-/// "The m-th letter from the end is b": states 0 .. m, 2^m reachable subsets.
-inline FA last_letters_nfa(int32_t m) {
+/// "The m-th letter from the end is b" (or the letter `letter`): states 0 .. m, 2^m reachable
+/// subsets.
+inline FA last_letters_nfa(int32_t m, int32_t letter = 1) {
   FA M(static_cast<uint32_t>(m + 1), 2);
   M.addTransition(0, 0, 0);
   M.addTransition(0, 1, 0);
-  M.addTransition(0, 1, 1);
+  M.addTransition(0, letter, 1);
   for (int32_t i = 1; i < m; ++i) {
     M.addTransition(i, 0, i + 1);
     M.addTransition(i, 1, i + 1);
@@ -32,6 +33,19 @@ inline FA last_letters_nfa(int32_t m) {
   M.epsFree = 1;
   M.initials.insert(0);
   M.finals.insert(m);
+  return M;
+}
+
+/// State i goes to i+1 on a and to 2i on b (mod n): deterministic, every state reachable.
+inline FA deterministic_family(int32_t n) {
+  FA M(static_cast<uint32_t>(n), 2);
+  for (int32_t i = 0; i < n; ++i) {
+    M.addTransition(i, 0, (i + 1) % n);
+    M.addTransition(i, 1, (2 * i) % n);
+  }
+  M.epsFree = 1;
+  M.initials.insert(0);
+  M.finals.insert(n - 1);
   return M;
 }
 

@@ -22,6 +22,8 @@
 #include <symdyn/inclusion.h>
 #include <symdyn/minimize.h>
 
+#include "bench_machines.h"
+
 namespace {
 
 double seconds_since(const std::chrono::steady_clock::time_point& start) {
@@ -46,18 +48,7 @@ const bool kCapNote = [] {
 
 // "The m-th letter from the end is a": states 0 .. m.
 symdyn::FA nth_from_end(int32_t m) {
-  symdyn::FA M(static_cast<uint32_t>(m + 1), 2);
-  M.addTransition(0, 0, 0);
-  M.addTransition(0, 1, 0);
-  M.addTransition(0, 0, 1);
-  for (int32_t i = 1; i < m; ++i) {
-    M.addTransition(i, 0, i + 1);
-    M.addTransition(i, 1, i + 1);
-  }
-  M.epsFree = 1;
-  M.initials.insert(0);
-  M.finals.insert(m);
-  return M;
+  return symdyn::bench::last_letters_nfa(m, 0);
 }
 
 struct Family {

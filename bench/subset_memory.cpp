@@ -15,20 +15,8 @@
 
 namespace {
 
+using symdyn::bench::deterministic_family;
 using symdyn::bench::last_letters_nfa;
-
-// State i goes to i+1 on a and to 2i on b (mod n): deterministic, every state reachable.
-symdyn::FA deterministic_family(int32_t n) {
-  symdyn::FA M(static_cast<uint32_t>(n), 2);
-  for (int32_t i = 0; i < n; ++i) {
-    M.addTransition(i, 0, (i + 1) % n);
-    M.addTransition(i, 1, (2 * i) % n);
-  }
-  M.epsFree = 1;
-  M.initials.insert(0);
-  M.finals.insert(n - 1);
-  return M;
-}
 
 double seconds_of(const symdyn::FA& M, bool with_trie, uint64_t& bytes, int32_t& subsets) {
   const auto start = std::chrono::steady_clock::now();

@@ -23,20 +23,8 @@
 namespace {
 
 using symdyn::bench::DenseSubsetTable;
+using symdyn::bench::deterministic_family;
 using symdyn::bench::last_letters_nfa;
-
-// State i goes to i+1 on a and to 2i on b (mod n): deterministic, every state reachable.
-symdyn::FA deterministic_family(int32_t n) {
-  symdyn::FA M(static_cast<uint32_t>(n), 2);
-  for (int32_t i = 0; i < n; ++i) {
-    M.addTransition(i, 0, (i + 1) % n);
-    M.addTransition(i, 1, (2 * i) % n);
-  }
-  M.epsFree = 1;
-  M.initials.insert(0);
-  M.finals.insert(n - 1);
-  return M;
-}
 
 double seconds_since(const std::chrono::steady_clock::time_point& start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -61,18 +61,7 @@ std::string real(double x) {
 }
 
 void write_machine(const SA& sa, const std::string& path) {
-  const UList value(new SAAtom(sa));
-  if (path == "-") {
-    write_atom_raw(std::cout, value, true);
-    std::cout.flush();
-    if (!std::cout) input_error("cannot write to standard output");
-    return;
-  }
-  // Through a temporary file: a failed or interrupted run leaves an earlier OUT intact.
-  AtomicFile out;
-  open_output(out, path);
-  write_atom_raw(out.stream(), value, true);
-  if (!out.commit()) input_error("cannot write " + path + ": " + out.error());
+  write_value(UList(new SAAtom(sa)), path);
 }
 
 int relation(const Shift& x, const std::string& other, bool equals) {
