@@ -323,15 +323,7 @@ class IndexedSearch {
       const int32_t* s = sparse_.data() + offset_[y];
       return std::includes(s, s + size, elems_.begin(), elems_.end());
     }
-    const uint64_t* d = dense_.data() + offset_[y];
-    if (sparse(elems_.size())) {
-      for (int32_t r : elems_)
-        if (!bit(d, r)) return false;
-      return true;
-    }
-    for (size_t w = 0; w < words_; ++w)
-      if ((mark_[w] & ~d[w]) != 0) return false;
-    return true;
+    return inside_bits(dense_.data() + offset_[y]);
   }
 
   uint64_t key(int32_t p, int32_t e) const {
