@@ -30,9 +30,7 @@ int32_t fischer_component(const Graph& H, int32_t c0) {
 
 // The construction of fischer_automaton, keeping D2 and the members of R in the caller's
 // objects.
-FischerSizes fischer_build(const SA& M, SA& R, DFA& D2, uvector& members, bool nolabels) {
-  DFA D1;
-  sa_to_dfa(M, D1, nolabels);
+FischerSizes fischer_from_subsets(const DFA& D1, SA& R, DFA& D2, uvector& members, bool nolabels) {
   minimize(D1, D2, nolabels);
   const int32_t r2 = static_cast<int32_t>(D2.numStates());
 
@@ -61,6 +59,12 @@ FischerSizes fischer_build(const SA& M, SA& R, DFA& D2, uvector& members, bool n
   return {D1.numStates(), D2.numStates(), R.numStates()};
 }
 
+FischerSizes fischer_build(const SA& M, SA& R, DFA& D2, uvector& members, bool nolabels) {
+  DFA D1;
+  sa_to_dfa(M, D1, nolabels);
+  return fischer_from_subsets(D1, R, D2, members, nolabels);
+}
+
 }  // namespace
 
 FischerSizes fischer_automaton(const SA& M, SA& R, bool nolabels) {
@@ -71,6 +75,11 @@ FischerSizes fischer_automaton(const SA& M, SA& R, bool nolabels) {
 
 FischerSizes fischer_automaton(const SA& M, SA& R, DFA& minimal, uvector& members) {
   return fischer_build(M, R, minimal, members, true);
+}
+
+FischerSizes fischer_automaton_of_subsets(const DFA& subsets, SA& R, DFA& minimal,
+                                          uvector& members) {
+  return fischer_from_subsets(subsets, R, minimal, members, true);
 }
 
 }  // namespace symdyn

@@ -17,6 +17,7 @@
 #include <symdyn/shiftimage.h>
 #include <symdyn/shiftinvariants.h>
 
+#include "debruijn_subsets.h"
 #include "matrix.h"
 
 namespace symdyn {
@@ -153,21 +154,22 @@ std::vector<ImageStep> image_steps(const CA& ca, uint32_t steps) {
   std::optional<EntropyTask> entropy;
   for (uint32_t t = 1; t <= steps; ++t) {
     if (t > 1) {
-      // The composed table and the de Bruijn semiautomaton's transitions (held twice while
-      // they are sorted), before they are allocated.
+      // The composed table and the copy the subset construction reads, before they are
+      // allocated.
       const uint64_t width = rule.width + ca.width - 1;
-      memory_check(bounded_power(ca.k, width, INT32_MAX) * (4 + 2 * sizeof(Transition)));
+      memory_check(bounded_power(ca.k, width, INT32_MAX) * 2 * sizeof(int32_t));
       CA next;
       compose_ca(rule, ca, next);
       rule = std::move(next);
     }
-    SA graph;
-    debruijn_sa(rule, graph);
     SA cover;
     DFA minimal;
     uvector members;
-    const FischerSizes sizes = fischer_automaton(graph, cover, minimal, members);
-    graph = SA();
+    const FischerSizes sizes = [&] {
+      DFA subsets;
+      debruijn_subset_dfa(rule, subsets);
+      return fischer_automaton_of_subsets(subsets, cover, minimal, members);
+    }();
     ImageStep row;
     row.step = t;
     row.subset = sizes.subset;

@@ -34,4 +34,9 @@ FischerSizes fischer_automaton(const SA& M, SA& R, bool nolabels = false);
 /// the dead state, when there is one) and, in `members`, the D2 number of each state of R.
 FischerSizes fischer_automaton(const SA& M, SA& R, DFA& minimal, uvector& members);
 
+/// The last form of `fischer_automaton` continued from a subset automaton D1 built elsewhere
+/// (it must be the one sa_to_dfa(M, D1, true) builds, for the sizes and numbering to be M's).
+FischerSizes fischer_automaton_of_subsets(const DFA& subsets, SA& R, DFA& minimal,
+                                          uvector& members);
+
 }  // namespace symdyn

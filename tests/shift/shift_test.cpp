@@ -10,6 +10,7 @@
 #include <symdyn/budget.h>
 #include <symdyn/ca.h>
 #include <symdyn/debruijn.h>
+#include <symdyn/dfa.h>
 #include <symdyn/fa.h>
 #include <symdyn/fischer.h>
 #include <symdyn/inclusion.h>
@@ -17,6 +18,7 @@
 #include <symdyn/shiftimage.h>
 #include <symdyn/shiftinvariants.h>
 
+#include "../../shift/debruijn_subsets.h"
 #include "brute.h"
 
 namespace symdyn {
@@ -461,6 +463,53 @@ TEST(Shift, ImageStepsAgainstHandComposition) {
       EXPECT_EQ(ShiftAnalysis(image_shift(full_shift(2), ca, t)).sizes(), sizes);
       previous = current;
     }
+  }
+}
+
+// The packed subset construction of the image steps numbers the subsets as the general one
+// does on the de Bruijn semiautomaton: random rules of every width whose de Bruijn graph has
+// one word of states or several, on two letters (a word at a time) and on more.
+TEST(Shift, DeBruijnSubsetsAgainstTheGeneralConstruction) {
+  std::mt19937_64 random(25);
+  std::vector<CA> rules;
+  // {width, states, rules}
+  const uint32_t cases[][3] = {{1, 2, 4},  {2, 2, 8}, {3, 2, 40}, {4, 2, 20}, {5, 2, 20},
+                               {6, 2, 20}, {7, 2, 2}, {1, 3, 4},  {2, 3, 10}, {3, 3, 6},
+                               {2, 4, 6},  {3, 4, 2}, {2, 5, 4}};
+  for (const auto& [width, k, count] : cases) {
+    for (uint32_t i = 0; i < count; ++i) {
+      uvector digits(static_cast<size_t>(std::pow(k, width)));
+      for (int32_t& d : digits) d = static_cast<int32_t>(random() % k);
+      mpz_class rule;
+      from_digits(digits, rule, static_cast<int32_t>(k));
+      rules.emplace_back(width, k, rule);
+    }
+  }
+  // Iterates of elementary rules: de Bruijn graphs of 64 and 256 states.
+  for (const int rule : {30, 54, 110, 126}) {
+    CA composed(3, 2, rule);
+    for (int t = 2; t <= 4; ++t) {
+      CA next;
+      compose_ca(composed, CA(3, 2, rule), next);
+      composed = next;
+      rules.push_back(composed);
+    }
+  }
+  for (const CA& ca : rules) {
+    SCOPED_TRACE("width " + std::to_string(ca.width) + " k " + std::to_string(ca.k) + " rule " +
+                 ca.rule.get_str());
+    SA M;
+    debruijn_sa(ca, M);
+    DFA want, got;
+    sa_to_dfa(M, want, true);
+    ASSERT_EQ(debruijn_subset_dfa(ca, got), want.numStates());
+    EXPECT_EQ(got.numStates(), want.numStates());
+    EXPECT_EQ(got.numSymbols(), want.numSymbols());
+    EXPECT_EQ(got.initial, want.initial);
+    EXPECT_TRUE(got.trmat == want.trmat);
+    EXPECT_EQ(std::vector<int32_t>(got.finst.begin(), got.finst.end()),
+              std::vector<int32_t>(want.finst.begin(), want.finst.end()));
+    EXPECT_TRUE(got.labels.is_nil());
   }
 }
 
