@@ -135,9 +135,12 @@ UList int_value(py::handle object) {
 }
 
 // The library value that `object` stands for, or null for other objects. The type record of
-// Value is looked up once: a lookup by C++ type hashes the type's name, on every argument.
+// Value is looked up once it exists (callers hold the GIL): a lookup by C++ type hashes the
+// type's name, on every argument.
 const Value* value_object(py::handle object) {
-  static const py::detail::type_info* const value_type = py::detail::get_type_info(typeid(Value));
+  static const py::detail::type_info* value_type = nullptr;
+  if (value_type == nullptr) value_type = py::detail::get_type_info(typeid(Value));
+  if (value_type == nullptr) return nullptr;  // before the classes exist, no object is a value
   py::detail::type_caster_generic caster(value_type);
   if (!caster.load(object, false)) return nullptr;
   return static_cast<const Value*>(caster.value);
@@ -234,8 +237,11 @@ mpz_class mpz_from_int(py::handle object) {
 }
 
 py::object int_from_mpz(mpz_srcptr number) {
-  if (mpz_fits_slong_p(number) != 0)
-    return py::reinterpret_steal<py::object>(PyLong_FromLong(mpz_get_si(number)));
+  if (mpz_fits_slong_p(number) != 0) {
+    PyObject* word = PyLong_FromLong(mpz_get_si(number));
+    if (word == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(word);
+  }
   const size_t size = (mpz_sizeinbase(number, 2) + 7) / 8;
   std::string data(size, '\0');
   size_t written = 0;
