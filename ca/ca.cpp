@@ -43,6 +43,13 @@ std::string rule_problem(const CA& ca) {
   constexpr uint64_t kLargeTable = uint64_t{1} << 40;
   const uint64_t table = k == 0 ? 0 : bounded_power(k, ca.width, kLargeTable);
   bool in_range = sgn(ca.rule) >= 0;
+  // A count of rules below 2^62 is compared as a word (small spaces, met on every rule made).
+  constexpr uint64_t kWordCount = uint64_t{1} << 62;
+  if (k >= 2 && table <= kLargeTable) {
+    const uint64_t word_count = bounded_power(k, table, kWordCount);
+    if (in_range && word_count <= kWordCount && mpz_cmp_ui(ca.rule.get_mpz_t(), word_count) < 0)
+      return "";
+  }
   mpz_class count;
   const bool countable =
       table <= kLargeTable && (k < 2 || double(table) * std::log2(double(k)) <=
@@ -75,6 +82,14 @@ int32_t table_size(const CA& ca) {
 void rule_table(const CA& ca, uvector& table) {
   const int32_t size = table_size(ca);
   table.assign(static_cast<std::size_t>(size), 0);
+  // A rule of one machine word: its digits by division, without the text of the number.
+  if (sgn(ca.rule) >= 0 && mpz_fits_ulong_p(ca.rule.get_mpz_t()) != 0) {
+    const unsigned long k = ca.k;
+    unsigned long rest = mpz_get_ui(ca.rule.get_mpz_t());
+    for (int32_t d = 0; d < size && rest != 0; ++d, rest /= k)
+      table[static_cast<std::size_t>(d)] = static_cast<int32_t>(rest % k);
+    return;
+  }
   uvector digits;
   to_digits(ca.rule, digits, static_cast<int32_t>(ca.k));
   std::copy_n(digits.begin(), std::min(digits.size(), table.size()), table.begin());

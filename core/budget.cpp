@@ -20,7 +20,7 @@ std::atomic<uint64_t> in_use{0};
 std::atomic<uint64_t> explicit_limit{0};
 std::atomic<bool> cancel_flag{false};
 thread_local CancelPoll cancel_poll = nullptr;
-thread_local std::chrono::steady_clock::time_point last_poll{};
+thread_local std::chrono::steady_clock::time_point next_poll{};
 
 uint64_t physical_memory() {
   const long pages = sysconf(_SC_PHYS_PAGES);
@@ -191,13 +191,17 @@ void set_cancel_poll(CancelPoll poll) noexcept {
   cancel_poll = poll;
 }
 
+void poll_cancel_after(std::chrono::nanoseconds delay) noexcept {
+  next_poll = std::chrono::steady_clock::now() + delay;
+}
+
 void check_cancel() {
   if (cancel_flag.load(std::memory_order_relaxed)) throw Cancelled();
   if (cancel_poll == nullptr) return;
   // Polls are rate-limited: asking an interpreter costs far more than a flag.
   const auto now = std::chrono::steady_clock::now();
-  if (now - last_poll < std::chrono::milliseconds(20)) return;
-  last_poll = now;
+  if (now < next_poll) return;
+  next_poll = now + std::chrono::milliseconds(20);
   if (cancel_poll()) throw Cancelled();
 }
 

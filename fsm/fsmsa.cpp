@@ -2,6 +2,7 @@
 #include <unordered_map>
 
 #include <symdyn/bitvector.h>
+#include <symdyn/budget.h>
 #include <symdyn/check.h>
 #include <symdyn/fsm.h>
 #include <symdyn/graph.h>
@@ -159,8 +160,11 @@ void SA::successorTable(std::vector<ilist>& table) const {
 void SA::transitionGraph(Graph& G) const {
   // A fresh graph: init alone would keep the lists of a graph that held other edges.
   G = Graph(static_cast<int32_t>(_n));
-  for (const Transition& t : transitions)
+  size_t done = 0;
+  for (const Transition& t : transitions) {
+    if ((++done & 255) == 0) check_cancel();
     if (!G.has_edge(t.source, t.target)) G.add_edge(t.source, t.target);
+  }
 }
 
 bool SA::epsilonGraph(Graph& G) const {

@@ -87,8 +87,10 @@ int pair_graph_class(const SA& M) {
   pair_automaton(M, P);
   Graph G;
   P.transitionGraph(G);
+  check_cancel();  // between the phases too: the later ones do not poll
   uvector comp, info;
   const int32_t c = G.scc(comp, info);
+  check_cancel();
   const int32_t c0 = comp[0];
   if (info[c0] > n) return 0;
 

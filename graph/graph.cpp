@@ -2,6 +2,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include <symdyn/budget.h>
 #include <symdyn/check.h>
 #include <symdyn/graph.h>
 
@@ -129,10 +130,12 @@ int32_t Graph::scc(uvector& comp, uvector& info) const {
     frames.push_back({v, 0});
   };
 
+  uint32_t steps = 0;
   for (int32_t root = 0; root < n; ++root) {
     if (number[root] != 0) continue;
     discover(root);
     while (!frames.empty()) {
+      if ((++steps & 1023) == 0) check_cancel();
       Frame& top = frames.back();
       const int32_t v = top.v;
       const uvector& out = succ[v];

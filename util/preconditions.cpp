@@ -153,11 +153,13 @@ std::string transient_periodic_problem(const CA& ca, const uvector& config, int3
 std::string classify_problem(const CA& ca) {
   std::string problem = ca_problem(ca);
   if (!problem.empty()) return problem;
-  // Only a balanced automaton goes on to the pair automaton of its de Bruijn semiautomaton.
-  if (balanced_ca(ca, 1) != 1) return "";
   uint64_t states = 1;
   for (uint32_t i = 1; i < ca.width; ++i) states *= ca.k;
-  return pair_count_problem(states, "pair_automaton");
+  problem = pair_count_problem(states, "pair_automaton");
+  // Only a balanced automaton goes on to the pair automaton of its de Bruijn semiautomaton;
+  // the balance test is the costly part, so it comes last.
+  if (problem.empty() || balanced_ca(ca, 1) != 1) return "";
+  return problem;
 }
 
 std::string pair_count_problem(uint64_t states, const char* caller) {

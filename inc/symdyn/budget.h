@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <new>
 #include <streambuf>
@@ -124,6 +125,10 @@ bool cancel_requested() noexcept;
 /// interpreter whether a signal arrived); it returns true to cancel. Null removes it.
 using CancelPoll = bool (*)();
 void set_cancel_poll(CancelPoll poll) noexcept;
+
+/// Makes this thread's next poll due `delay` from now (polls otherwise come 20 ms apart): for
+/// a front end that hears from every call that lasts, and from no shorter one.
+void poll_cancel_after(std::chrono::nanoseconds delay) noexcept;
 
 /// Throws Cancelled when cancellation was requested or the thread's poll says so. Called at
 /// the outer loops of long computations; cheap enough for once per step.

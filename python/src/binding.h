@@ -147,9 +147,10 @@ bool signal_arrived();
 [[noreturn]] void raise_interrupt();
 
 /// Keeps this thread's GIL through a library call until the library's first cancellation
-/// poll (check_cancel() polls at most every 20 ms), which hands it back for the rest of the
-/// call: a short call never pays for a GIL hand-off between threads (which costs far more than
-/// the call), a long one lets the other threads run. Ends with the GIL held again.
+/// poll after 50 microseconds, which hands it back for the rest of the call: a short call never
+/// pays for a GIL hand-off between threads (which costs more than the call), a longer one lets
+/// the other threads run. Ends with the GIL held again, taken back through a short spin when
+/// other threads pass it on the same way.
 class GilLease {
  public:
   GilLease();

@@ -134,9 +134,21 @@ UList int_value(py::handle object) {
   return UList(new IntegerAtom(big.get_mpz_t()));
 }
 
+// The library value that `object` stands for, or null for other objects. The type record of
+// Value is looked up once it exists (callers hold the GIL): a lookup by C++ type hashes the
+// type's name, on every argument.
+const Value* value_object(py::handle object) {
+  static const py::detail::type_info* value_type = nullptr;
+  if (value_type == nullptr) value_type = py::detail::get_type_info(typeid(Value));
+  if (value_type == nullptr) return nullptr;  // before the classes exist, no object is a value
+  py::detail::type_caster_generic caster(value_type);
+  if (!caster.load(object, false)) return nullptr;
+  return static_cast<const Value*>(caster.value);
+}
+
 UList leaf_to_value(py::handle object) {
   if (object.is_none()) return UList();
-  if (py::isinstance<Value>(object)) return held(object.cast<Value&>());
+  if (const Value* value = value_object(object)) return held(*value);
   if (PyUnicode_Check(object.ptr())) return text_value(object);
   // A numpy array is taken as the nested list of its entries wherever a list is, a numpy
   // scalar as the Python number it holds.
@@ -203,6 +215,13 @@ py::str text_object(const char* text) {
 mpz_class mpz_from_int(py::handle object) {
   py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(object.ptr()));
   if (!index) throw py::error_already_set();
+  // A number of one machine word is read at once: the bytes below make Python objects.
+  int overflow = 0;
+  const long word = PyLong_AsLongAndOverflow(index.ptr(), &overflow);
+  if (overflow == 0) {
+    if (word == -1 && PyErr_Occurred()) throw py::error_already_set();
+    return mpz_class(word);
+  }
   // Through bytes rather than decimal text: Python limits int/str conversions of long numbers.
   const bool negative = PyObject_RichCompareBool(index.ptr(), py::int_(0).ptr(), Py_LT) == 1;
   py::object magnitude =
@@ -218,6 +237,11 @@ mpz_class mpz_from_int(py::handle object) {
 }
 
 py::object int_from_mpz(mpz_srcptr number) {
+  if (mpz_fits_slong_p(number) != 0) {
+    PyObject* word = PyLong_FromLong(mpz_get_si(number));
+    if (word == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(word);
+  }
   const size_t size = (mpz_sizeinbase(number, 2) + 7) / 8;
   std::string data(size, '\0');
   size_t written = 0;

@@ -225,7 +225,7 @@ void register_values(py::module_& m) {
                    static_cast<uint32_t>(int_in(k, 0, kMaxCount, "k")), mpz_from_int(rule));
              raise_problem(ca_problem(ca));
              raise_problem(rule_problem(ca));
-             return CAValue(UList(new CAAtom(ca)));
+             return CAValue(UList(new CAAtom(std::move(ca))));
            }),
            py::arg("rule"), py::arg("width") = 3, py::arg("k") = 2,
            "CA(rule, width=3, k=2); CA(110) is the elementary rule 110.")

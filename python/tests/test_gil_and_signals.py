@@ -2,6 +2,7 @@
 whose main thread gets the signal."""
 
 import os
+import random
 import subprocess
 import sys
 import textwrap
@@ -65,6 +66,34 @@ def test_two_threads_compute_at_once_with_single_thread_results():
             assert (result.size, result.equations) == (alone.size, alone.equations)
     if len(os.sched_getaffinity(0)) >= 2:  # with one core the overlap is all there can be
         assert both < 1.8 * one, (both, one)
+
+
+def test_threads_of_short_calls_give_the_answers_of_one_thread():
+    # Calls far shorter than a GIL hand-off (width 4) and calls long enough to hand it back
+    # (balanced rules of width 7, a tenth of a millisecond or more), interleaved.
+    rng = random.Random(7)
+    balanced = []
+    for _ in range(40):
+        bits = [1] * 64 + [0] * 64
+        rng.shuffle(bits)
+        balanced.append(sum(b << i for i, b in enumerate(bits)))
+    rules = list(range(0, 1 << 16, 11)) + [255, 3855, 4080, 13107, 26214]  # every class
+    calls = [(rule, 4) for rule in rules] + [(rule, 7) for rule in balanced]
+    rng.shuffle(calls)
+    alone = [s.classifyCA(s.CA(rule, width, 2)) for rule, width in calls]
+    results = [None] * 4
+
+    def work(t):
+        results[t] = [s.classifyCA(s.CA(rule, width, 2)) for rule, width in calls[t::4]]
+
+    threads = [threading.Thread(target=work, args=(t,)) for t in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for t in range(4):
+        assert results[t] == alone[t::4]
+    assert sorted(set(alone)) == [0, 1, 2, 3]
 
 
 def run_child(code, timeout=20):

@@ -108,3 +108,10 @@ def test_big_rule_numbers():
                            f"rules of width {width} over {k} states"):
             CA(rule, width, k)
     assert CA(255).table == [1] * 8 and CA(3**9 - 1, 2, 3).table == [2] * 9
+    # Around the ends of a machine word, where the conversions change their way.
+    for rule in [0, 1, 2**31, 2**62, 2**63 - 1, 2**63, 2**64 - 1]:
+        ca = CA(rule, 6, 2)
+        assert ca.rule == rule and ca.table == [rule >> d & 1 for d in range(64)]
+    for rule in [-(2**63) - 1, -(2**63), -1, 2**64]:
+        with pytest.raises(ValueError, match=f"rule {rule} is out of range"):
+            CA(rule, 6, 2)

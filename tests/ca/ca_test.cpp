@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <symdyn/ca.h>
@@ -46,6 +47,46 @@ TEST(RuleTable, HighDigitOfABigRule) {
   uvector expected(64, 0);
   expected[63] = 1;
   EXPECT_EQ(table, expected);
+}
+
+// Entry d of the table is floor(rule / k^d) mod k, by division of the whole number: rules of
+// one machine word, of several, and past k^T (whose higher digits are ignored).
+TEST(RuleTable, AgreesWithDivisionOnRandomRules) {
+  gmp_randclass random(gmp_randinit_default);
+  random.seed(28);
+  for (const auto& [width, k] : std::vector<std::pair<uint32_t, uint32_t>>{
+           {1, 2}, {3, 2}, {4, 3}, {2, 7}, {6, 2}, {3, 5}, {7, 2}}) {
+    const uint32_t T = static_cast<uint32_t>(bounded_power(k, width, UINT32_MAX));
+    for (const unsigned long bits : {8ul, 40ul, 63ul, 64ul, 65ul, 200ul}) {
+      const mpz_class rule = random.get_z_bits(bits);
+      uvector table;
+      rule_table(CA(width, k, rule), table);
+      uvector expected(T);
+      mpz_class rest = rule;
+      for (uint32_t d = 0; d < T; ++d) {
+        expected[d] = static_cast<int32_t>(mpz_fdiv_ui(rest.get_mpz_t(), k));
+        rest /= k;
+      }
+      EXPECT_EQ(table, expected) << "width " << width << " k " << k << " rule " << rule;
+    }
+  }
+}
+
+// The rules of a space are 0 .. k^(k^width) - 1, whether the count fits in a word or not.
+TEST(RuleProblem, RulesEndBelowTheCountOfTheSpace) {
+  for (const auto& [width, k] : std::vector<std::pair<uint32_t, uint32_t>>{
+           {1, 2}, {3, 2}, {5, 2}, {6, 2}, {2, 3}, {3, 3}, {2, 8}, {1, 200}, {7, 2}}) {
+    mpz_class count;
+    mpz_ui_pow_ui(count.get_mpz_t(), k, bounded_power(k, width, UINT32_MAX));
+    const std::string where = "width " + std::to_string(width) + " k " + std::to_string(k);
+    EXPECT_EQ(rule_problem(CA(width, k, 0)), "") << where;
+    EXPECT_EQ(rule_problem(CA(width, k, count - 1)), "") << where;
+    EXPECT_NE(rule_problem(CA(width, k, count)), "") << where;
+    EXPECT_NE(rule_problem(CA(width, k, count + 12345)), "") << where;
+    EXPECT_NE(rule_problem(CA(width, k, -1)), "") << where;
+  }
+  EXPECT_EQ(rule_problem(CA(3, 2, 256)),
+            "CA: the rule 256 is out of range: there are 256 rules of width 3 over 2 states");
 }
 
 TEST(CARecord, CopyCopiesTheRuleNumber) {

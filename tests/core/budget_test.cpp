@@ -66,5 +66,29 @@ TEST(Budget, CancellationByFlagAndByPoll) {
   EXPECT_NO_THROW(check_cancel());
 }
 
+int polls = 0;
+bool count_poll() {
+  ++polls;
+  return false;
+}
+
+// Polls come 20 ms apart, unless a front end makes the next one due sooner or later.
+TEST(Budget, PollsAreRateLimitedAndCanBeBroughtForward) {
+  set_cancel_poll(count_poll);
+  polls = 0;
+  poll_cancel_after(std::chrono::nanoseconds(0));
+  check_cancel();
+  check_cancel();  // within 20 ms of the first
+  EXPECT_EQ(polls, 1);
+  poll_cancel_after(std::chrono::nanoseconds(0));
+  check_cancel();
+  EXPECT_EQ(polls, 2);
+  poll_cancel_after(std::chrono::hours(1));
+  check_cancel();
+  EXPECT_EQ(polls, 2);
+  poll_cancel_after(std::chrono::nanoseconds(0));  // as the other tests expect it
+  set_cancel_poll(nullptr);
+}
+
 }  // namespace
 }  // namespace symdyn

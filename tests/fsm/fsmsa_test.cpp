@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <symdyn/atom.h>
+#include <symdyn/budget.h>
 #include <symdyn/fsm.h>
 #include <symdyn/graph.h>
 #include <symdyn/intset.h>
@@ -61,6 +62,19 @@ TEST(FSMachine, FlagsAndLabels) {
   labelled.set(4, 2, 2, 2, 2, 2, UList());
   EXPECT_EQ(ref_count_of(labs), before - 1);
   EXPECT_EQ(printed(labelled.stateLabels()), "(1, 2, 3, 4)");
+}
+
+// Building the graph of a large machine stops at a cancellation request.
+TEST(SA, TransitionGraphHeedsCancellation) {
+  std::vector<Transition> cycle;
+  for (int32_t q = 0; q < 1000; ++q) cycle.push_back({q, 0, (q + 1) % 1000});
+  const SA big(1000, 1, cycle);
+  Graph G;
+  request_cancel();
+  EXPECT_THROW(big.transitionGraph(G), Cancelled);
+  clear_cancel();
+  big.transitionGraph(G);
+  EXPECT_EQ(G.nedges, 1000);
 }
 
 TEST(SA, ReverseTwiceGivesNaturalOrder) {

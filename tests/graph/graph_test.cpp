@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <symdyn/budget.h>
 #include <symdyn/graph.h>
 
 namespace symdyn {
@@ -305,6 +306,21 @@ TEST(Graph, MillionVertexCycle) {
   EXPECT_EQ(g.condensation(h, comp, info), 1);
   EXPECT_EQ(h.nedges, 0);
   EXPECT_EQ(g.longest_path(), 0);
+}
+
+// A search over a large graph stops at a cancellation request; one over a small graph ends.
+TEST(Graph, SccHeedsCancellation) {
+  Graph big, small;
+  big.init(5000, 0, 0);
+  for (int32_t v = 0; v < 5000; ++v) big.add_edge(v, (v + 1) % 5000);
+  small.init(3, 0, 0);
+  small.add_edge(0, 1);
+  uvector comp, info;
+  request_cancel();
+  EXPECT_THROW(big.scc(comp, info), Cancelled);
+  EXPECT_EQ(small.scc(comp, info), 3);
+  clear_cancel();
+  EXPECT_EQ(big.scc(comp, info), 1);
 }
 
 TEST(GraphDeath, NegativeVertexCountIsRefused) {
