@@ -5,6 +5,7 @@
 // message can still be made and the error reach Python; it is taken again afterwards.
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -15,7 +16,16 @@ namespace symdyn::python {
 namespace {
 
 constexpr std::size_t kReserve = std::size_t{8} << 20;
-void* reserve = nullptr;
+// Atomic: threads that run out of memory at once must not both free it.
+std::atomic<void*> reserve{nullptr};
+
+// Takes the reserve again unless it is held (a racing thread's copy is freed).
+void take_reserve() {
+  if (reserve.load() != nullptr) return;
+  void* block = std::malloc(kReserve);
+  void* none = nullptr;
+  if (!reserve.compare_exchange_strong(none, block)) std::free(block);
+}
 
 // A refused allocation where Python is at hand: a std::bad_alloc that is also the Python
 // MemoryError, so that pybind11 reports it where it catches only Python errors (the repr of
@@ -29,9 +39,8 @@ thread_local bool refusing = false;
 
 // operator new calls this when the system refuses memory; a return tries again.
 void give_back_reserve() {
-  if (reserve != nullptr) {
-    std::free(reserve);
-    reserve = nullptr;
+  if (void* block = reserve.exchange(nullptr)) {
+    std::free(block);
     return;
   }
   // The GIL is held only where Python objects may be touched; the error's own small
@@ -49,11 +58,11 @@ void give_back_reserve() {
 }  // namespace
 
 void rearm_memory_reserve() {
-  if (reserve == nullptr) reserve = std::malloc(kReserve);
+  take_reserve();
 }
 
 void arm_memory_reserve() {
-  if (reserve == nullptr) reserve = std::malloc(kReserve);
+  take_reserve();
   std::set_new_handler(&give_back_reserve);
 }
 
