@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include <symdyn/bitwords.h>
 #include <symdyn/fa.h>
 
 namespace symdyn::bench {
@@ -85,14 +86,7 @@ class DenseSubsetTable {
   const uint64_t* at(size_t i) const {
     return arena_[i / sets_per_block_].get() + (i % sets_per_block_) * words_;
   }
-  uint64_t hash(const uint64_t* set) const {
-    uint64_t h = 0x243F6A8885A308D3ull;
-    for (size_t w = 0; w < words_; ++w) {
-      h = (h ^ set[w]) * 0x9E3779B97F4A7C15ull;
-      h ^= h >> 29;
-    }
-    return h;
-  }
+  uint64_t hash(const uint64_t* set) const { return hash_words(set, words_); }
   int32_t find(const uint64_t* set, uint64_t h) const {
     if (index_.empty()) return -1;
     const size_t mask = index_.size() - 1;

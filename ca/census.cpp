@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <symdyn/bitwords.h>
 #include <symdyn/budget.h>
 #include <symdyn/ca.h>
 #include <symdyn/census.h>
@@ -34,17 +35,6 @@ CENSUS_POPCOUNT int ones(uint64_t bits) {
 
 // A set of up to 256 bits: the preimage blocks of up to 8 cells of a two-state rule.
 using Bits = std::array<uint64_t, 4>;
-
-// Each of the low 32 bits of x twice, in order: bit i goes to bits 2i and 2i+1.
-uint64_t spread_bits(uint64_t x) {
-  x &= 0xFFFFFFFFu;
-  x = (x | x << 16) & 0x0000FFFF0000FFFFu;
-  x = (x | x << 8) & 0x00FF00FF00FF00FFu;
-  x = (x | x << 4) & 0x0F0F0F0F0F0F0F0Fu;
-  x = (x | x << 2) & 0x3333333333333333u;
-  x = (x | x << 1) & 0x5555555555555555u;
-  return x | x << 1;
-}
 
 // The first `length` bits of `in`, each twice.
 Bits spread(const Bits& in, uint32_t length) {

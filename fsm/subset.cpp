@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include <symdyn/bitwords.h>
 #include <symdyn/budget.h>
 #include <symdyn/check.h>
 #include <symdyn/diagnostics.h>
@@ -198,12 +199,7 @@ void SubsetTable::set_of(const BitTrieNode* leaf, IntSet& out) {
 }
 
 inline uint64_t SubsetTable::hash_of(const uint64_t* set) const {
-  uint64_t h = 0x243F6A8885A308D3ull;
-  for (size_t w = 0; w < words_; ++w) {
-    h = (h ^ set[w]) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-  }
-  return h;
+  return hash_words(set, words_);
 }
 
 inline uint64_t SubsetTable::hash_of(const SetView& set) const {

@@ -12,7 +12,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 # lower ones. Keep in step with the table in docs/design.md.
 HEADER_LAYERS = {
     0: "check diagnostics uvector budget version progress",
-    1: "bitvector bitmatrix intset bittrie symboltrie graph",
+    1: "bitvector bitmatrix intset bittrie symboltrie graph bitwords",
     2: "atom function listops",
     3: "ca caevol capacked debruijn cacert caring census fsm dfa fa subset pair sync minimize fischer dfaproduct words inclusion accepts "
        "sgroup sgstructure sgtables "

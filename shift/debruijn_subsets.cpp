@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include <symdyn/bitwords.h>
 #include <symdyn/budget.h>
 #include <symdyn/ca.h>
 #include <symdyn/dfa.h>
@@ -21,16 +22,6 @@ namespace {
 // Subsets are kept in blocks of this many; a block never moves.
 constexpr size_t kBlockSets = size_t{1} << 14;
 constexpr uint64_t kFirstSlots = 1024;
-
-// Bit i of x moved to bits 2i and 2i + 1 (x has 32 bits).
-inline uint64_t doubled(uint64_t x) {
-  x = (x | x << 16) & 0x0000FFFF0000FFFFull;
-  x = (x | x << 8) & 0x00FF00FF00FF00FFull;
-  x = (x | x << 4) & 0x0F0F0F0F0F0F0F0Full;
-  x = (x | x << 2) & 0x3333333333333333ull;
-  x = (x | x << 1) & 0x5555555555555555ull;
-  return x | x << 1;
-}
 
 class PackedSubsets {
  public:
@@ -71,14 +62,7 @@ class PackedSubsets {
   }
   void charge(uint64_t extra) { charge_.set(bytes() + extra); }
 
-  uint64_t hash(const uint64_t* set) const {
-    uint64_t h = 0x243F6A8885A308D3ull;
-    for (size_t w = 0; w < words_; ++w) {
-      h = (h ^ set[w]) * 0x9E3779B97F4A7C15ull;
-      h ^= h >> 29;
-    }
-    return h;
-  }
+  uint64_t hash(const uint64_t* set) const { return hash_words(set, words_); }
 
  private:
   struct Slot {
@@ -154,7 +138,8 @@ class Successors {
     if (n_ <= 32) {
       // One word of arcs: the low n bits enter states 0 .. n-1 from the lower half of the
       // states, the high n bits from the upper half.
-      const uint64_t arcs = doubled(S[0]), mask = n_ == 32 ? ~0ull : (uint64_t{1} << 2 * n_) - 1;
+      const uint64_t arcs = spread_bits(S[0]),
+                     mask = n_ == 32 ? ~0ull : (uint64_t{1} << 2 * n_) - 1;
       const uint64_t low = n_ == 32 ? 0xFFFFFFFFull : (uint64_t{1} << n_) - 1;
       const uint64_t a0 = arcs & zero_arcs_[0], a1 = arcs & ~zero_arcs_[0] & mask;
       zero[0] = (a0 & low) | a0 >> n_;
@@ -162,8 +147,8 @@ class Successors {
       return;
     }
     for (size_t w = 0; w < words_; ++w) {
-      arcs_[2 * w] = doubled(S[w] & 0xFFFFFFFFull);
-      arcs_[2 * w + 1] = doubled(S[w] >> 32);
+      arcs_[2 * w] = spread_bits(S[w]);
+      arcs_[2 * w + 1] = spread_bits(S[w] >> 32);
     }
     const uint64_t* z = zero_arcs_.data();
     const uint64_t* a = arcs_.data();

@@ -11,6 +11,7 @@
 #include "bitmatrix.h"
 #include "bittrie.h"
 #include "bitvector.h"
+#include "bitwords.h"
 #include "intset.h"
 #include "symboltrie.h"
 
