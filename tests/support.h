@@ -14,17 +14,35 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <symdyn/atom.h>
+#include <symdyn/ca.h>
 #include <symdyn/dfa.h>
 #include <symdyn/intset.h>
 #include <symdyn/uvector.h>
 
 namespace symdyn::test_support {
+
+/// A rule of `width` cells over `k` states with every table entry drawn from `rng` in turn.
+inline mpz_class random_rule(std::mt19937_64& rng, uint32_t width, uint32_t k) {
+  uvector digits(power(static_cast<int32_t>(k), static_cast<int32_t>(width)));
+  for (auto& d : digits) d = static_cast<int32_t>(rng() % k);
+  mpz_class rule;
+  from_digits(digits, rule, static_cast<int32_t>(k));
+  return rule;
+}
+
+/// `n` cells over `k` states, each drawn from `rng` in turn.
+inline uvector random_cells(std::mt19937_64& rng, std::size_t n, uint32_t k) {
+  uvector cells(n);
+  for (auto& c : cells) c = static_cast<int32_t>(rng() % k);
+  return cells;
+}
 
 /// The printed form of a value.
 inline std::string printed(const UList& x) {

@@ -9,22 +9,13 @@
 #include <symdyn/caevol.h>
 #include <symdyn/capacked.h>
 
+#include "support.h"
+
 namespace symdyn {
 namespace {
 
-uvector random_cells(std::mt19937_64& rng, std::size_t n, uint32_t k) {
-  uvector config(n);
-  for (auto& c : config) c = static_cast<int32_t>(rng() % k);
-  return config;
-}
-
-mpz_class random_rule(std::mt19937_64& rng, uint32_t width, uint32_t k) {
-  uvector digits(power(static_cast<int32_t>(k), static_cast<int32_t>(width)));
-  for (auto& d : digits) d = static_cast<int32_t>(rng() % k);
-  mpz_class rule;
-  from_digits(digits, rule, static_cast<int32_t>(k));
-  return rule;
-}
+using test_support::random_cells;
+using test_support::random_rule;
 
 // Lengths on both sides of the short-row path (4 words) and of every vector width, with
 // remainders of 1 to 7 words after the last full vector.

@@ -10,22 +10,13 @@
 #include <symdyn/caevol.h>
 #include <symdyn/capacked.h>
 
+#include "support.h"
+
 namespace symdyn {
 namespace {
 
-mpz_class random_rule(std::mt19937_64& rng, uint32_t width, uint32_t k) {
-  uvector digits(power(static_cast<int32_t>(k), static_cast<int32_t>(width)));
-  for (auto& d : digits) d = static_cast<int32_t>(rng() % k);
-  mpz_class rule;
-  from_digits(digits, rule, static_cast<int32_t>(k));
-  return rule;
-}
-
-uvector random_config(std::mt19937_64& rng, std::size_t n, uint32_t k) {
-  uvector config(n);
-  for (auto& c : config) c = static_cast<int32_t>(rng() % k);
-  return config;
-}
+using test_support::random_cells;
+using test_support::random_rule;
 
 const std::vector<std::size_t> kLengths = {1, 2, 3, 5, 63, 64, 65, 127, 128, 129, 256, 300, 1000};
 
@@ -42,7 +33,7 @@ TEST(PackedEngine, OrbitEqualsTheReferenceRowsOnRandomTwoStateRules) {
       if (r % 3 == 2) rule |= random_rule(rng, width, 2) | random_rule(rng, width, 2);
       const CA ca(width, 2, rule);
       for (const std::size_t n : kLengths) {
-        const uvector config = random_config(rng, n, 2);
+        const uvector config = random_cells(rng, n, 2);
         for (const int cyclic : {0, 1}) {
           uvector got;
           uvector want;
@@ -101,7 +92,7 @@ TEST(PackedEngine, StepOnPaddedRowsEqualsTheReferenceWhateverThePads) {
       for (const int32_t n : {1, 64, 127, 128, 129, 191, 1000}) {
         const std::size_t padded = static_cast<std::size_t>(n) + 2 * (width / 2);
         for (const int cyclic : {0, 1}) {
-          const uvector src = random_config(rng, padded, 2);
+          const uvector src = random_cells(rng, padded, 2);
           std::vector<int32_t> got(padded, 7);
           std::vector<int32_t> want(padded, 7);
           step_ca(src.data(), got.data(), table, n, width, 2, T, cyclic);
@@ -114,7 +105,7 @@ TEST(PackedEngine, StepOnPaddedRowsEqualsTheReferenceWhateverThePads) {
   // A hand-made table may hold other values; step_ca copies them as the reference does.
   {
     const uvector odd_table = {0, 5, 1, 1, 0, 1, 3, 0};
-    const uvector src = random_config(rng, 302, 2);
+    const uvector src = random_cells(rng, 302, 2);
     std::vector<int32_t> got(302, 7);
     std::vector<int32_t> want(302, 7);
     step_ca(src.data(), got.data(), odd_table, 300, 3, 2, 8, 1);
@@ -145,7 +136,7 @@ TEST(PackedEngine, MoreStatesStepLikeTheReference) {
       for (const int32_t n : {1, 2, 63, 64, 65, 1000}) {
         const std::size_t padded = static_cast<std::size_t>(n) + 2 * (width / 2);
         for (const int cyclic : {0, 1}) {
-          const uvector src = random_config(rng, padded, k);
+          const uvector src = random_cells(rng, padded, k);
           std::vector<int32_t> got(padded, 7);
           std::vector<int32_t> want(padded, 7);
           step_ca(src.data(), got.data(), table, n, width, k, T, cyclic);
@@ -168,7 +159,7 @@ TEST(PackedEngine, MoreStatesEvolveOnTheReferenceRows) {
       const CA ca(width, k, random_rule(rng, width, k));
       for (const std::size_t n :
            {std::size_t{1}, std::size_t{2}, std::size_t{63}, std::size_t{65}, std::size_t{1000}}) {
-        const uvector config = random_config(rng, n, k);
+        const uvector config = random_cells(rng, n, k);
         for (const int cyclic : {0, 1}) {
           uvector want;
           orbit_ca_reference(ca, config, 4, cyclic, want);
@@ -202,7 +193,7 @@ std::vector<uvector> seeds(std::size_t n, std::mt19937_64& rng) {
   out[0][0] = 1;
   out[1][n / 2] = 1;
   out[2][n - 1] = 1;
-  out[3] = random_config(rng, n, 2);
+  out[3] = random_cells(rng, n, 2);
   for (std::size_t j = 0; j < n; ++j) out[4][j] = (j % 3 == 0 || j % 5 == 1) ? 1 : 0;
   return out;
 }
@@ -274,7 +265,7 @@ TEST(PackedSearch, EqualsTheTrieSearchOnWiderRules) {
     for (int r = 0; r < 6; ++r) {
       const CA ca(width, 2, random_rule(rng, width, 2));
       for (std::size_t n = 1; n <= 14; ++n) {
-        const uvector config = random_config(rng, n, 2);
+        const uvector config = random_cells(rng, n, 2);
         for (const int cyclic : {0, 1}) {
           int32_t t = 0;
           int32_t p = 0;
@@ -311,7 +302,7 @@ TEST(PackedSearch, MoreStatesFindTheFirstRepetitionOfTheOrbit) {
     for (uint32_t width = 1; width <= 5; ++width) {
       const CA ca(width, k, random_rule(rng, width, k));
       for (std::size_t n = 1; n <= (k == 3 ? 6u : 5u); ++n) {
-        const uvector config = random_config(rng, n, k);
+        const uvector config = random_cells(rng, n, k);
         for (const int cyclic : {0, 1}) {
           uvector orbit;
           const int32_t steps = 5000;

@@ -381,14 +381,21 @@ TEST(SubsetTable, PackedTableNumbersAsTheTrieDid) {
   }
 }
 
-TEST(SubsetTable, StorageStaysNearOneBitPerStatePerSubset) {
-  // An input that is already deterministic: n singletons of n bits each.
-  const int32_t n = 1024;
+// A deterministic input: a reads i -> i + 1, b reads i -> 2i (mod n); its subsets from {0} are
+// the n singletons.
+SA successor_and_double(int32_t n) {
   SA M(n, 2);
   for (int32_t i = 0; i < n; ++i) {
     M.addTransition(i, 0, (i + 1) % n);
     M.addTransition(i, 1, (2 * i) % n);
   }
+  return M;
+}
+
+TEST(SubsetTable, StorageStaysNearOneBitPerStatePerSubset) {
+  // An input that is already deterministic: n singletons of n bits each.
+  const int32_t n = 1024;
+  const SA M = successor_and_double(n);
   SubsetTable table(M);
   table.addSubset(set_of(n, {0}));
   ASSERT_EQ(table.explore(), n);
@@ -399,11 +406,7 @@ TEST(SubsetTable, ShortSubsetsCostTheirMembersNotTheStates) {
   // The deterministic input again, larger: each singleton is one member, not n bits, and
   // reads back as its member.
   const int32_t n = 1 << 13;
-  SA M(n, 2);
-  for (int32_t i = 0; i < n; ++i) {
-    M.addTransition(i, 0, (i + 1) % n);
-    M.addTransition(i, 1, (2 * i) % n);
-  }
+  const SA M = successor_and_double(n);
   SubsetTable table(M);
   table.addSubset(set_of(n, {0}));
   ASSERT_EQ(table.explore(), n);

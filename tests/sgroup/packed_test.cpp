@@ -30,6 +30,20 @@ std::string value_text(int32_t n, int32_t k, const uvector& table, int detail,
   return os.str();
 }
 
+// The structure of the semigroup of `table`, size -1 past 16 MB: random maps on 16 points can
+// generate semigroups of billions of elements.
+SGStructure structure_within_16mb(int32_t n, int32_t k, const uvector& table) {
+  SGStructure s;
+  set_memory_limit(uint64_t{16} << 20);
+  try {
+    sg_structure(n, k, table, s);
+  } catch (const MemoryBudgetError&) {
+    s.size = -1;
+  }
+  set_memory_limit(0);
+  return s;
+}
+
 // The packed walk against the trie's, on random generator sets up to 16 points: the same
 // complete text at every level. Repeated generators and the identity are in the mix.
 TEST(PackedEnumeration, SameAsTheTrieOnRandomSets) {
@@ -54,16 +68,8 @@ TEST(PackedEnumeration, SameAsTheTrieOnRandomSets) {
       }
     }
     if (k > 1 && rng() % 4 == 0) std::copy_n(table.begin(), n, table.begin() + n);
-    // The size from the structure, under a small limit: random maps on 16 points can
-    // generate semigroups of billions of elements.
-    SGStructure s;
-    set_memory_limit(uint64_t{16} << 20);
-    try {
-      sg_structure(n, k, table, s);
-    } catch (const MemoryBudgetError&) {
-      s.size = -1;
-    }
-    set_memory_limit(0);
+    // The size from the structure, under a small limit.
+    const SGStructure s = structure_within_16mb(n, k, table);
     if (s.size < 0 || s.size > 20000) continue;
     ++compared;
     if (n >= 12 && s.size >= 200) ++wideAndLarge;
@@ -88,14 +94,7 @@ TEST(PackedEnumeration, DirectIndexSameAsTheHashTable) {
     const int32_t k = 1 + static_cast<int32_t>(rng() % 3);
     uvector table(static_cast<size_t>(n) * k);
     for (auto& v : table) v = static_cast<int32_t>(rng() % n);
-    SGStructure s;
-    set_memory_limit(uint64_t{16} << 20);
-    try {
-      sg_structure(n, k, table, s);
-    } catch (const MemoryBudgetError&) {
-      s.size = -1;
-    }
-    set_memory_limit(0);
+    const SGStructure s = structure_within_16mb(n, k, table);
     if (s.size < 0 || s.size > 50000) continue;
     ++compared;
     if (s.size >= 1000) ++large;

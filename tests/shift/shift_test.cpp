@@ -20,6 +20,7 @@
 
 #include "../../shift/debruijn_subsets.h"
 #include "brute.h"
+#include "support.h"
 
 namespace symdyn {
 namespace {
@@ -477,13 +478,8 @@ TEST(Shift, DeBruijnSubsetsAgainstTheGeneralConstruction) {
                                {6, 2, 20}, {7, 2, 2}, {1, 3, 4},  {2, 3, 10}, {3, 3, 6},
                                {2, 4, 6},  {3, 4, 2}, {2, 5, 4}};
   for (const auto& [width, k, count] : cases) {
-    for (uint32_t i = 0; i < count; ++i) {
-      uvector digits(static_cast<size_t>(std::pow(k, width)));
-      for (int32_t& d : digits) d = static_cast<int32_t>(random() % k);
-      mpz_class rule;
-      from_digits(digits, rule, static_cast<int32_t>(k));
-      rules.emplace_back(width, k, rule);
-    }
+    for (uint32_t i = 0; i < count; ++i)
+      rules.emplace_back(width, k, test_support::random_rule(random, width, k));
   }
   // Iterates of elementary rules: de Bruijn graphs of 64 and 256 states.
   for (const int rule : {30, 54, 110, 126}) {
